@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QTcpSocket>
+
+#include <memory>
+
+namespace kozu {
+
+// A TCP socket that belongs to no thread, so that whichever thread runs a
+// session's operation may drive it. It is used through blocking calls only
+// (connect, wait, read, write); nothing here needs an event loop. A session
+// connected on one thread and then used by a pool task works unchanged.
+class DetachedTcpSocket {
+public:
+    DetachedTcpSocket();
+    ~DetachedTcpSocket();
+    DetachedTcpSocket(const DetachedTcpSocket&) = delete;
+    DetachedTcpSocket& operator=(const DetachedTcpSocket&) = delete;
+
+    // Ends any earlier connection, then connects and waits at most waitMs.
+    bool connectTo(const QString& host, int port, int waitMs);
+    // Hard close; pending output is sent first, bounded by waitMs.
+    void close(int waitMs);
+
+    // Bytes already received, without waiting.
+    qint64 available() const { return m_socket->bytesAvailable(); }
+    // At most `max` of the bytes already received. Never asks Qt for more
+    // than is there: it would size its result to `max` first.
+    QByteArray read(qint64 max) { return m_socket->read(qMin(max, m_socket->bytesAvailable())); }
+    // Sends pending output and waits at most waitMs for new data; true at
+    // once when received data is already waiting.
+    bool waitForData(int waitMs);
+    // Queues the bytes; when too much is queued, waits (bounded by waitMs)
+    // for the peer to take some. -1 when the socket refuses or the peer
+    // takes nothing in time.
+    qint64 write(const char* data, qint64 length, int waitMs);
+    bool isReadable() const { return m_socket->isReadable(); }
+    bool isConnected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
+
+private:
+    bool flushPending(int waitMs);
+
+    std::unique_ptr<QTcpSocket> m_socket;
+};
+
+}  // namespace kozu

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+
+#include "kozumfpcomm_export.h"
+
+// One link to a device (TCP, USB). The session talks to every transport
+// through these eight operations.
+class KOZUMFPCOMM_EXPORT KozuMfpClientBase {
+public:
+    KozuMfpClientBase() = default;
+    KozuMfpClientBase(const KozuMfpClientBase&) = delete;
+    KozuMfpClientBase& operator=(const KozuMfpClientBase&) = delete;
+    virtual ~KozuMfpClientBase() = default;
+
+    // The address the transport uses: IP text, device path or VID&PID text.
+    virtual QString getDevicePath() = 0;
+    // Makes the transport's USB read loops give up early.
+    virtual void setClientExit(bool exit) = 0;
+    // Sends bytes; a result below 1 is a failure.
+    virtual qint64 WriteData(const char* data, qint64 length) = 0;
+    // Reads at most `max` bytes; empty means nothing was read.
+    virtual QByteArray ReadData(qint64 max) = 0;
+    virtual bool ConnectDevice() = 0;
+    // True when the link is closed.
+    virtual bool Disconect() = 0;
+    virtual bool waitForReadyRead() = 0;
+    // Timing values; each transport says which of the three it uses.
+    virtual void setTimeOut(int first, int second, int third) = 0;
+
+    // Read and written by the session directly.
+    bool connected = false;
+
+protected:
+    std::atomic<bool> m_exit{false};
+};

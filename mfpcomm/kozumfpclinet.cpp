@@ -1,0 +1,137 @@
+#include "kozumfpclinet.h"
+
+#include <QDebug>
+
+#include "kozuflavour.h"
+#include "kozulog.h"
+#include "kozumfpclienttcp.h"
+#include "kozumfpclienttcptavik.h"
+#include "kozumfpclientunavailable.h"
+#include "kozumfptransportchoice.h"
+#include "kozuutil.h"
+
+namespace {
+
+std::unique_ptr<KozuMfpClientBase> makeTransport(kozu::TransportKind kind,
+                                                 const QString& usbDeviceName,
+                                                 const QString& ip, int port) {
+    using kozu::TransportKind;
+    switch (kind) {
+        case TransportKind::Tcp:
+            return std::make_unique<KozuMfpClientTcp>(ip, port);
+        case TransportKind::TcpTavik:
+            return std::make_unique<KozuMfpClientTcpTavik>(ip, port);
+        case TransportKind::WinUsbHid:
+            return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientWinUsb",
+                                                              usbDeviceName);
+        case TransportKind::WinUsbTavik:
+            return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientWinUsbTavik",
+                                                              usbDeviceName);
+        case TransportKind::WinUsbSkarn:
+            return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientWinUsbSkarn",
+                                                              usbDeviceName);
+        case TransportKind::LinuxLibusb:
+            return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientSkarnLinuxUsb",
+                                                              usbDeviceName);
+        case TransportKind::LinuxPrinterFile:
+            return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientUsb",
+                                                              usbDeviceName);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+KozuMfpClinet::KozuMfpClinet(const QString& usbDeviceName, const QString& ipOrUsbType, int port,
+                             int dataSendType, int deviceType, QStringList options) {
+    qDebug().noquote().nospace() << "send data type is " << dataSendType;
+    createLogOnce(options);
+
+    m_sendType = dataSendType;
+    m_applicationDir = KozuUtil::GetApplicationDir();
+    m_deviceType = deviceType;
+    KOZU_COMM_WARN(
+        "usbDeviceName is {} port is {} ipOrUsbType is {} dataSendType is {} deviceType is {}",
+        usbDeviceName, port, ipOrUsbType, dataSendType, deviceType);
+
+    if (!usbDeviceName.isEmpty() && kozu::kWindowsBuild &&
+        ipOrUsbType.contains(QLatin1String("winUsbHandle"))) {
+        qDebug() << "is winUsbHandle device";
+    }
+    const kozu::TransportChoice choice =
+        kozu::chooseTransport(kozu::kFlavour, usbDeviceName, ipOrUsbType, deviceType);
+    m_deviceType = choice.deviceType;
+    m_multiScan = choice.multiScan;
+    m_hidLink = choice.hidLink;
+    m_gq = choice.gq;
+    m_winUsbLink = choice.winUsbLink;
+    m_libusbLink = choice.libusbLink;
+    m_transport = makeTransport(choice.kind, usbDeviceName, ipOrUsbType, port);
+}
+
+KozuMfpClinet::~KozuMfpClinet() {
+    qDebug() << "del KozuMfpClinet";
+}
+
+bool KozuMfpClinet::ConnectDevice() {
+    if (m_transport->connected) {
+        qDebug() << "device is already connet return";
+        return true;
+    }
+    m_transport->connected = m_transport->ConnectDevice();
+    return m_transport->connected;
+}
+
+bool KozuMfpClinet::IsConnected() {
+    return m_transport->connected;
+}
+
+void KozuMfpClinet::Disconect() {
+    qDebug() << "client dis con";
+    KOZU_COMM_ERROR("client disconnect");
+    if (m_transport->Disconect()) {
+        m_transport->connected = false;
+    }
+}
+
+QString KozuMfpClinet::getWinUsbHandlePath() {
+    return m_transport ? m_transport->getDevicePath() : QString();
+}
+
+QString KozuMfpClinet::getScanTaskID() {
+    return m_scanTaskId;
+}
+
+QString KozuMfpClinet::setScanTaskID(const QString& id) {
+    m_scanTaskId = id;
+    return m_scanTaskId;
+}
+
+QString KozuMfpClinet::getScanFileName(const QString&) {
+    return m_scanFileName;
+}
+
+QString KozuMfpClinet::setScanFileName(const QString& name) {
+    m_scanFileName = name;
+    return m_scanFileName;
+}
+
+void KozuMfpClinet::setCacelScanFlag(bool flag) {
+    KOZU_COMM_ERROR("do cacel scan is {}", flag);
+    m_cancel = flag;
+}
+
+void KozuMfpClinet::setClientExitFlag(bool flag) {
+    KOZU_COMM_ERROR("do set Client ExitFlag is {}", flag);
+    if (m_transport) {
+        m_transport->setClientExit(flag);
+    }
+}
+
+void KozuMfpClinet::setTimeOutMs(int first, int second, int third) {
+    if (!m_transport) {
+        return;
+    }
+    KOZU_COMM_INFO("set timeout {} max retry {}", first, second);
+    m_transport->setTimeOut(first, second, third);
+}

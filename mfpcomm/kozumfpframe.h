@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "kozumfpcomm_export.h"
+
+// The device's message frame, as pure byte logic (no I/O):
+//
+//   AA 55 | u32 total length | u16 type | u16 send type | u16 JSON length |
+//   JSON | file bytes | 55 AA
+//
+// All numbers little-endian; total length = 14 + JSON length + file length.
+namespace kozu::frame {
+
+inline constexpr char kMagic[2] = {'\xAA', '\x55'};
+inline constexpr char kTrailer[2] = {'\x55', '\xAA'};
+inline constexpr int kHeaderSize = 12;
+inline constexpr int kTrailerSize = 2;
+inline constexpr int kOverhead = kHeaderSize + kTrailerSize;
+inline constexpr quint16 kReplyFlag = 0x8000;
+inline constexpr qint64 kMaxJsonLength = 0xFFFF;
+// Largest frame we send or accept. A device announces its frame's length; we
+// never take more than this from it (a scanned page at the highest
+// resolution stays well below).
+inline constexpr qint64 kMaxFrameLength = 0x7FFFFFFF;
+
+inline constexpr quint16 kSendPlain = 0;
+inline constexpr quint16 kSendInverted = 1;
+inline constexpr bool isKnownSendType(qint64 sendType) {
+    return sendType == kSendPlain || sendType == kSendInverted;
+}
+
+// Flips every bit of the bytes in place (send type 1).
+KOZUMFPCOMM_EXPORT void invertBytes(char* data, qint64 length);
+KOZUMFPCOMM_EXPORT QByteArray invertedCopy(const QByteArray& bytes);
+
+KOZUMFPCOMM_EXPORT QByteArray littleEndian16(quint16 value);
+KOZUMFPCOMM_EXPORT QByteArray littleEndian32(quint32 value);
+
+enum class EncodeError { None, BadSendType, JsonTooLong, FrameTooLong };
+
+// The pieces of a request frame in the order they go on the link: magic,
+// total length, type, send type, JSON length, then the JSON (absent when
+// empty). The file bytes, when any, follow; then the trailer.
+struct KOZUMFPCOMM_EXPORT EncodedRequest {
+    EncodeError error = EncodeError::None;
+    QList<QByteArray> head;
+
+    bool ok() const { return error == EncodeError::None; }
+};
+
+// Everything is checked before a byte is produced, so a request that cannot be
+// framed never puts a partial header on the link.
+KOZUMFPCOMM_EXPORT EncodedRequest encodeRequest(quint16 type, qint64 sendType,
+                                                const QByteArray& jsonUtf8, qint64 fileLength);
+
+// Incremental reader of one reply frame. The caller asks missing() bytes at a
+// time in the header, JSON and trailer states and feeds what arrives; the
+// file part in between is streamed by the caller, which then calls
+// fileDone().
+class KOZUMFPCOMM_EXPORT FrameReader {
+public:
+    enum class State { Magic, Length, Type, SendType, JsonLength, Json, FilePart, Trailer, Complete, Broken };
+
+    State state() const { return m_state; }
+    // Bytes the current state still needs (0 in FilePart, Complete, Broken).
+    qint64 missing() const;
+    // Feeds at most missing() bytes.
+    void feed(const char* data, qint64 length);
+    void feed(const QByteArray& bytes) { feed(bytes.constData(), bytes.size()); }
+    // The caller has consumed the file part.
+    void fileDone();
+
+    quint32 totalLength() const { return m_totalLength; }
+    quint16 type() const { return m_type; }
+    quint16 sendType() const { return m_sendType; }
+    quint16 jsonLength() const { return m_jsonLength; }
+    qint64 fileLength() const { return m_fileLength; }
+    // The JSON bytes, already inverted back for send type 1.
+    const QByteArray& json() const { return m_json; }
+    // The twelve header bytes as received (for tracing).
+    const QByteArray& header() const { return m_header; }
+
+private:
+    void onHeaderField();
+
+    State m_state = State::Magic;
+    QByteArray m_header;
+    QByteArray m_json;
+    QByteArray m_trailer;
+    quint32 m_totalLength = 0;
+    quint16 m_type = 0;
+    quint16 m_sendType = 0;
+    quint16 m_jsonLength = 0;
+    qint64 m_fileLength = 0;
+};
+
+// A name a device gives for a received file is only taken when it is a plain
+// base name: not empty, not "." or "..", no '/', '\\', ':' or control
+// characters.
+KOZUMFPCOMM_EXPORT bool isPlainBaseName(const QString& name);
+
+// The JSON text as it may appear in traces: the value of every "PdfPassword"
+// member is dropped from the parsed document. Text that does not parse is not
+// shown, only its size.
+KOZUMFPCOMM_EXPORT QString jsonForTrace(const QString& json);
+KOZUMFPCOMM_EXPORT QString jsonForTrace(const QByteArray& jsonUtf8);
+
+}  // namespace kozu::frame

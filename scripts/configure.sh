@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Configures and builds one flavour of the suite.
+#   scripts/configure.sh linux|windows|asan|tsan [build-type]
+# Build folders: build/linux, build/windows, build/asan (the library and the
+# other widget-free targets with AddressSanitizer and UBSan, Linux flavour),
+# build/tsan (the same targets with ThreadSanitizer).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+which=${1:?linux, windows, asan or tsan}
+type=${2:-RelWithDebInfo}
+jobs=${KOZU_JOBS:-$(nproc)}
+
+case "$which" in
+  linux)   args=(-DKOZU_FLAVOUR=LINUX) ;;
+  windows) args=(-DKOZU_FLAVOUR=WINDOWS) ;;
+  asan)    args=(-DKOZU_FLAVOUR=LINUX -DKOZU_SANITIZE=ON -DKOZU_BUILD_GUI=OFF -DKOZU_BUILD_BENCH=OFF)
+           type=Debug ;;
+  tsan)    args=(-DKOZU_FLAVOUR=LINUX -DKOZU_TSAN=ON -DKOZU_BUILD_GUI=OFF -DKOZU_BUILD_BENCH=OFF)
+           type=Debug ;;
+  *) echo "unknown build '$which'" >&2; exit 2 ;;
+esac
+
+cmake -S "$here" -B "$here/build/$which" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${args[@]}" >/dev/null
+cmake --build "$here/build/$which" -j "$jobs"

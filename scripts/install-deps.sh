@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, run and test.
+# Safe to run again: packages already present are left as they are.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config clang-format
+  # fuzzing: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
+  # libraries
+  qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev
+  libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
+  libspdlog-dev libfmt-dev rapidjson-dev
+  libquazip1-qt5-dev libminizip-dev zlib1g-dev
+  libtesseract-dev tesseract-ocr tesseract-ocr-eng
+  libusb-1.0-0-dev
+  # external programs the client starts
+  ghostscript poppler-utils imagemagick iputils-ping procps
+  # fonts
+  fonts-noto-cjk
+  # tests
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth iproute2 util-linux
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ "${#missing[@]}" -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs the ctest suites of the given build folders (build/<name>) and prints one
+# closing line over all of them. Meant to run inside a fresh network namespace
+# (scripts/test.sh starts it): brings loopback up first.
+set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${KOZU_TEST_JOBS:-$(( $(nproc) * 2 ))}
+
+ip link set lo up
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+passed=0
+failed=0
+for build in "$@"; do
+  echo "== testing $build"
+  out=$(mktemp)
+  ctest --test-dir "$here/build/$build" -j "$jobs" --output-on-failure --timeout 600 2>&1 | tee "$out"
+  summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$out" | tail -n 1)
+  rm -f "$out"
+  if [ -z "$summary" ]; then
+    echo "no ctest summary for $build" >&2
+    failed=$((failed + 1))
+    continue
+  fi
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$summary")
+  bad=$(sed -E 's/.*, ([0-9]+) tests? failed.*/\1/' <<<"$summary")
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

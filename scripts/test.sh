@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds both flavours and the sanitizer build, then runs every test inside a
+# network namespace of its own (only loopback, nothing leaves the machine).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+
+bash scripts/install-deps.sh
+for build in linux windows asan; do
+  echo "== building $build"
+  bash scripts/configure.sh "$build"
+done
+
+if [ "$(id -u)" -eq 0 ]; then
+  ns=(unshare -n)
+else
+  ns=(unshare -r -n)
+fi
+"${ns[@]}" bash "$here/scripts/run-tests.sh" linux windows asan

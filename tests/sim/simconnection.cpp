@@ -1,0 +1,169 @@
+#include "simconnection.h"
+
+#include <QHostAddress>
+#include <QJsonObject>
+
+#include "simeventlog.h"
+
+namespace kozusim {
+
+SimConnection::SimConnection(int id, QTcpSocket* socket, RuleBook& rules, EventLog& log,
+                             QObject* parent)
+    : QObject(parent), m_id(id), m_socket(socket), m_rules(rules), m_log(log) {
+    m_socket->setParent(this);
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_pause.setSingleShot(true);
+    connect(&m_pause, &QTimer::timeout, this, &SimConnection::writeNextPiece);
+    connect(m_socket, &QTcpSocket::readyRead, this, &SimConnection::onReadyRead);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &SimConnection::pump);
+    connect(m_socket, &QTcpSocket::disconnected, this, &SimConnection::onDisconnected);
+    m_log.write({{"event", "open"},
+                 {"conn", m_id},
+                 {"peer", m_socket->peerAddress().toString()},
+                 {"peerPort", m_socket->peerPort()},
+                 {"local", m_socket->localAddress().toString()},
+                 {"localPort", m_socket->localPort()}});
+}
+
+void SimConnection::abort() {
+    m_queue.clear();
+    m_stream.reset();
+    m_pause.stop();
+    m_socket->abort();
+    onDisconnected();
+}
+
+void SimConnection::onDisconnected() {
+    if (m_closed) {
+        return;
+    }
+    m_closed = true;
+    m_pause.stop();
+    m_log.write({{"event", "close"}, {"conn", m_id}});
+    emit closed(this);
+}
+
+void SimConnection::onReadyRead() {
+    const QByteArray data = m_socket->readAll();
+    const ReaderOutput out = m_reader.feed(data.constData(), data.size());
+    for (const BrokenFrame& broken : out.broken) {
+        m_log.write({{"event", "brokenFrame"},
+                     {"conn", m_id},
+                     {"reason", QString::fromLatin1(broken.reason)},
+                     {"totalLength", double(broken.totalLength)},
+                     {"jsonLength", broken.jsonLength}});
+    }
+    for (const ReceivedFrame& frame : out.frames) {
+        handleFrame(frame);
+    }
+}
+
+void SimConnection::handleFrame(const ReceivedFrame& frame) {
+    QJsonObject event{{"event", "frame"},
+                      {"conn", m_id},
+                      {"type", frame.type},
+                      {"sendType", frame.sendType},
+                      {"jsonLength", frame.jsonLength},
+                      {"json", QString::fromUtf8(frame.json)},
+                      {"fileLength", double(frame.fileLength)},
+                      {"fileCrc32", QString::number(frame.fileCrc32, 16).rightJustified(8, '0')},
+                      {"totalLength", double(frame.totalLength)},
+                      {"strayBytes", double(frame.strayBytes)},
+                      {"trailerOk", frame.trailerOk}};
+    const bool sendTypeOk = frame.sendType == kSendPlain || frame.sendType == kSendInverted;
+    if (!frame.trailerOk || !sendTypeOk) {
+        // A device does not answer a frame it cannot take.
+        event.insert("answer", "none");
+        event.insert("reason", frame.trailerOk ? "send type" : "trailer");
+        m_log.write(event);
+        return;
+    }
+    if (m_muted) {
+        event.insert("answer", "muted");
+        m_log.write(event);
+        return;
+    }
+    Decision decision = m_rules.decide(frame.type);
+    event.insert("answer", answerName(decision.answer));
+    if (!decision.ruleName.isEmpty()) {
+        event.insert("rule", decision.ruleName);
+    }
+    m_log.write(event);
+    if (decision.plan) {
+        m_queue.enqueue({frame.type, *decision.plan});
+        startNext();
+    }
+}
+
+void SimConnection::startNext() {
+    if (m_stream || m_queue.isEmpty() || m_muted || m_closed) {
+        return;
+    }
+    m_current = m_queue.dequeue();
+    m_stream = std::make_unique<ReplyStream>(m_current.plan.stray, m_current.plan.frames);
+    m_piece = 0;
+    m_streaming = false;
+    if (m_current.plan.delayMs > 0) {
+        m_pause.start(m_current.plan.delayMs);
+    } else {
+        writeNextPiece();
+    }
+}
+
+void SimConnection::writeNextPiece() {
+    if (!m_stream || m_closed) {
+        return;
+    }
+    const QVector<WritePiece>& split =
+        m_current.plan.raw ? QVector<WritePiece>() : m_current.plan.split;
+    if (m_piece >= split.size()) {
+        m_streaming = true;
+        pump();
+        return;
+    }
+    const WritePiece piece = split.at(m_piece++);
+    m_socket->write(m_stream->read(piece.bytes));
+    m_socket->flush();
+    if (m_stream->atEnd()) {
+        finishReply();
+    } else {
+        m_pause.start(piece.pauseMs);
+    }
+}
+
+void SimConnection::pump() {
+    if (!m_stream || !m_streaming || m_closed) {
+        return;
+    }
+    const qint64 highWater = m_current.plan.raw ? kRawHighWaterBytes : kHighWaterBytes;
+    while (!m_stream->atEnd() && m_socket->bytesToWrite() < highWater) {
+        m_socket->write(m_stream->read(kStreamChunkBytes));
+    }
+    if (m_stream->atEnd()) {
+        finishReply();
+    }
+}
+
+void SimConnection::finishReply() {
+    const bool stopped = m_stream->stopsEarly();
+    m_log.write({{"event", "reply"},
+                 {"conn", m_id},
+                 {"requestType", m_current.requestType},
+                 {"replyType", m_current.plan.frames.last().type},
+                 {"bytes", double(m_stream->size())},
+                 {"stopped", stopped}});
+    m_stream.reset();
+    m_streaming = false;
+    if (stopped) {
+        m_muted = true;
+        m_queue.clear();
+    }
+    if (m_current.plan.closeAfter) {
+        m_queue.clear();
+        m_socket->disconnectFromHost();
+        return;
+    }
+    startNext();
+}
+
+}  // namespace kozusim

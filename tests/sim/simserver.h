@@ -1,0 +1,51 @@
+// The simulated device: listens, serves any number of connections, holds the
+// reply rules and runs control commands.
+#pragma once
+
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+
+#include "simrulebook.h"
+
+namespace kozusim {
+
+class EventLog;
+class SimConnection;
+
+// Loopback addresses tried for "auto": 127.0.0.2 to 127.0.0.254.
+constexpr int kAutoFirstHost = 2;
+constexpr int kAutoLastHost = 254;
+
+class SimServer : public QObject {
+    Q_OBJECT
+public:
+    explicit SimServer(EventLog& log, QObject* parent = nullptr);
+
+    // `address` is an IPv4 literal or "auto": then 127.0.0.N is picked,
+    // starting at a random N and moving on while the port is taken there.
+    bool listen(const QString& address, quint16 port, QString* error);
+    QHostAddress address() const { return m_server.serverAddress(); }
+    quint16 port() const { return m_server.serverPort(); }
+
+    // Runs one control line and writes its "ack" event; false when the
+    // command failed.
+    bool runCommand(const QByteArray& line);
+
+signals:
+    void quitRequested();
+
+private:
+    bool execute(const QJsonObject& command, QJsonObject* ack, QString* error);
+    void onNewConnection();
+
+    EventLog& m_log;
+    QTcpServer m_server;
+    RuleBook m_rules;
+    QList<SimConnection*> m_connections;
+    int m_nextConnectionId = 1;
+};
+
+}  // namespace kozusim

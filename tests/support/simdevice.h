@@ -1,0 +1,96 @@
+// Test fixture: runs the simulated device (kozu_sim_device) as a child
+// process on a loopback address of its own and talks to it through its
+// control lines and its events file. Every wait is bounded.
+//
+//   kozutest::SimDevice sim;                 // listens on 127.0.0.N:16002
+//   ASSERT_TRUE(sim.isListening()) << sim.errorString().toStdString();
+//   sim.addRule(kozutest::SimRule(6).sendType(1));
+//   ... connect to sim.address():sim.port() ...
+//   auto frame = sim.waitForFrame(6);
+//
+// Create, command and destroy it on one thread; events(), waitForEvent(),
+// receivedFrames() and waitForFrame() may also be called from other threads.
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMutex>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVector>
+#include <functional>
+#include <optional>
+
+#include "simrule.h"
+
+namespace kozutest {
+
+class SimDevice {
+public:
+    static constexpr quint16 kDevicePort = 16002;
+    static constexpr int kStartTimeoutMs = 10000;
+    static constexpr int kCommandTimeoutMs = 5000;
+    static constexpr int kEventTimeoutMs = 5000;
+    static constexpr int kStopTimeoutMs = 5000;
+    static constexpr int kPollIntervalMs = 5;
+
+    // Starts the sim with --listen auto:port and waits for it to listen.
+    explicit SimDevice(quint16 port = kDevicePort, const QVector<SimRule>& initialRules = {});
+    ~SimDevice();
+    SimDevice(const SimDevice&) = delete;
+    SimDevice& operator=(const SimDevice&) = delete;
+
+    bool isListening() const { return m_listening; }
+    QString errorString() const { return m_error; }
+    QString address() const { return m_address; }
+    quint16 port() const { return m_port; }
+    QString eventsPath() const { return m_eventsPath; }
+
+    // Sends one control command (a "seq" is added) and waits for its ack;
+    // false when there is none in time or it reports a failure
+    // (errorString() then says why).
+    bool command(QJsonObject command, int timeoutMs = kCommandTimeoutMs);
+    bool setRules(const QVector<SimRule>& rules);
+    bool addRule(const SimRule& rule);
+    bool clearRules();
+    // Drops every open connection at once.
+    bool closeConnections();
+
+    // Every event line so far, in order.
+    QVector<QJsonObject> events() const;
+    // The first event at index >= fromIndex that matches, waiting for it at
+    // most timeoutMs; none when it does not come or the sim has ended. The
+    // predicate is asked again on every poll, so it must not keep state.
+    std::optional<QJsonObject> waitForEvent(const std::function<bool(const QJsonObject&)>& match,
+                                            int timeoutMs = kEventTimeoutMs,
+                                            int fromIndex = 0) const;
+    // The "frame" events: every request frame the sim received.
+    QVector<QJsonObject> receivedFrames() const;
+    QVector<QJsonObject> receivedFrames(quint16 type) const;
+    // Waits for the count-th received frame of the type.
+    std::optional<QJsonObject> waitForFrame(quint16 type, int count = 1,
+                                            int timeoutMs = kEventTimeoutMs) const;
+
+private:
+    bool start(quint16 port, const QVector<SimRule>& initialRules);
+    void readNewEvents() const;
+    bool processRunning() const;
+    void pause() const;
+
+    QTemporaryDir m_dir;
+    mutable QProcess m_process;
+    QString m_eventsPath;
+    QString m_address;
+    quint16 m_port = 0;
+    bool m_listening = false;
+    QString m_error;
+    int m_nextSeq = 1;
+
+    mutable QMutex m_eventsMutex;
+    mutable QVector<QJsonObject> m_events;
+    mutable qint64 m_eventsOffset = 0;
+    mutable QByteArray m_partialLine;
+};
+
+}  // namespace kozutest

@@ -42,8 +42,8 @@ qint64 libraryRun(const kozutest::SimDevice& sim, const QString& folder, qint64 
     std::unique_ptr<KozuMfpMessage> reply(session.Request(KozuMfpMsgGetFile, "{}", QString()));
     const qint64 ms = clock.elapsed();
     session.Disconect();
-    const bool ok = reply && reply->type == KozuMfpMsgGetFile &&
-                    QFile(folder + "/" + kFileName).size() == size;
+    const bool ok =
+        reply && reply->type == KozuMfpMsgGetFile && QFile(folder + "/" + kFileName).size() == size;
     QFile::remove(folder + "/" + kFileName);
     return ok ? ms : -1;
 }
@@ -97,10 +97,9 @@ int main(int argc, char** argv) {
     const qint64 size = app.arguments().value(1, "256").toLongLong() * kMiB;
 
     kozutest::SimDevice sim;
-    if (!sim.isListening() ||
-        !sim.addRule(kozutest::SimRule(KozuMfpMsgGetFile)
-                         .jsonMerge({{"FileName", kFileName}})
-                         .file(size, kFileName))) {
+    if (!sim.isListening() || !sim.addRule(kozutest::SimRule(KozuMfpMsgGetFile)
+                                               .jsonMerge({{"FileName", kFileName}})
+                                               .file(size, kFileName))) {
         out << "simulated device did not start: " << sim.errorString() << "\n";
         return 1;
     }

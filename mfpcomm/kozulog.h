@@ -37,7 +37,7 @@ void write(spdlog::source_loc where, spdlog::level::level_enum level,
 
 }  // namespace kozu::commlog
 
-#define KOZU_COMM_LOG(level, ...)                                                         \
+#define KOZU_COMM_LOG(level, ...)                                                          \
     ::kozu::commlog::write(spdlog::source_loc{__FILE__, __LINE__, SPDLOG_FUNCTION}, level, \
                            __VA_ARGS__)
 #define KOZU_COMM_INFO(...) KOZU_COMM_LOG(spdlog::level::info, __VA_ARGS__)

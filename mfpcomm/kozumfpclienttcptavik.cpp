@@ -30,8 +30,8 @@ bool KozuMfpClientTcpTavik::waitForReadyRead() {
     }
     if (m_socket.isReadable()) {
         m_currentWaitMs = m_shortWaitMs;
-        qDebug().noquote().nospace() << "tavik wait fail but is readable set timeout "
-                                     << m_shortWaitMs;
+        qDebug().noquote().nospace()
+            << "tavik wait fail but is readable set timeout " << m_shortWaitMs;
         return true;
     }
     KOZU_COMM_WARN("is not readable");
@@ -54,8 +54,8 @@ QByteArray KozuMfpClientTcpTavik::ReadData(qint64 max) {
         if (!m_socket.isConnected()) {
             break;  // a closed link delivers nothing more; do not spin until the limit
         }
-        qDebug().noquote().nospace() << "tavik net read fail ret null wait timeout is "
-                                     << m_currentWaitMs;
+        qDebug().noquote().nospace()
+            << "tavik net read fail ret null wait timeout is " << m_currentWaitMs;
         if (m_socket.waitForData(m_currentWaitMs)) {
             qDebug() << "wait time out ret true";
             continue;

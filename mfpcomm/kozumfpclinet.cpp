@@ -13,8 +13,8 @@
 namespace {
 
 std::unique_ptr<KozuMfpClientBase> makeTransport(kozu::TransportKind kind,
-                                                 const QString& usbDeviceName,
-                                                 const QString& ip, int port) {
+                                                 const QString& usbDeviceName, const QString& ip,
+                                                 int port) {
     using kozu::TransportKind;
     switch (kind) {
         case TransportKind::Tcp:
@@ -22,8 +22,7 @@ std::unique_ptr<KozuMfpClientBase> makeTransport(kozu::TransportKind kind,
         case TransportKind::TcpTavik:
             return std::make_unique<KozuMfpClientTcpTavik>(ip, port);
         case TransportKind::WinUsbHid:
-            return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientWinUsb",
-                                                              usbDeviceName);
+            return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientWinUsb", usbDeviceName);
         case TransportKind::WinUsbTavik:
             return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientWinUsbTavik",
                                                               usbDeviceName);
@@ -34,8 +33,7 @@ std::unique_ptr<KozuMfpClientBase> makeTransport(kozu::TransportKind kind,
             return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientSkarnLinuxUsb",
                                                               usbDeviceName);
         case TransportKind::LinuxPrinterFile:
-            return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientUsb",
-                                                              usbDeviceName);
+            return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientUsb", usbDeviceName);
     }
     return nullptr;
 }

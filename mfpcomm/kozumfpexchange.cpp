@@ -73,7 +73,7 @@ private:
 }  // namespace
 
 KozuMfpMessage* KozuMfpClinet::Request(KozuMfpMsgType type, const QString& json,
-                                      const QString& filePath) {
+                                       const QString& filePath) {
     KozuMfpMessage message(type, json, filePath);
     return Request(&message);
 }
@@ -114,9 +114,10 @@ bool KozuMfpClinet::writeRequest(const KozuMfpMessage& message) {
     const frame::EncodedRequest request =
         frame::encodeRequest(message.type, m_sendType, json, fileLength);
     if (!request.ok()) {
-        KOZU_COMM_ERROR("request type {} cannot be framed (send type {}, json {} bytes, file {} "
-                        "bytes); nothing sent",
-                        message.type, m_sendType, json.size(), fileLength);
+        KOZU_COMM_ERROR(
+            "request type {} cannot be framed (send type {}, json {} bytes, file {} "
+            "bytes); nothing sent",
+            message.type, m_sendType, json.size(), fileLength);
         return false;
     }
 
@@ -240,9 +241,9 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                                              : QStringLiteral("get file finish....");
                 qDebug().noquote() << finished;
                 KOZU_COMM_INFO("{}", finished);
-                qDebug().noquote().nospace() << "data size is " << reader.totalLength()
-                                             << " data is " << hex(reader.header()) << " "
-                                             << frame::jsonForTrace(reader.json());
+                qDebug().noquote().nospace()
+                    << "data size is " << reader.totalLength() << " data is "
+                    << hex(reader.header()) << " " << frame::jsonForTrace(reader.json());
                 reader.fileDone();
                 continue;
             }

@@ -177,9 +177,8 @@ void FrameReader::onHeaderField() {
     switch (m_state) {
         case State::Length:
             m_totalLength = readLe(m_header, 2, 4);
-            m_state = (m_totalLength < kOverhead || m_totalLength > kMaxFrameLength)
-                          ? State::Broken
-                          : State::Type;
+            m_state = (m_totalLength < kOverhead || m_totalLength > kMaxFrameLength) ? State::Broken
+                                                                                     : State::Type;
             return;
         case State::Type:
             m_type = static_cast<quint16>(readLe(m_header, 6, 2));

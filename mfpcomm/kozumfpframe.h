@@ -64,7 +64,18 @@ KOZUMFPCOMM_EXPORT EncodedRequest encodeRequest(quint16 type, qint64 sendType,
 // fileDone().
 class KOZUMFPCOMM_EXPORT FrameReader {
 public:
-    enum class State { Magic, Length, Type, SendType, JsonLength, Json, FilePart, Trailer, Complete, Broken };
+    enum class State {
+        Magic,
+        Length,
+        Type,
+        SendType,
+        JsonLength,
+        Json,
+        FilePart,
+        Trailer,
+        Complete,
+        Broken
+    };
 
     State state() const { return m_state; }
     // Bytes the current state still needs (0 in FilePart, Complete, Broken).

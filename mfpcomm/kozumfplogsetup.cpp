@@ -44,8 +44,7 @@ void KozuMfpClinet::creatLog(bool useTempFolder) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const std::string file = path.toStdString();
     try {
-        spdlog::rotating_logger_mt(kozu::commlog::kLoggerName, file, kLogMaxBytes,
-                                   kLogBackupFiles);
+        spdlog::rotating_logger_mt(kozu::commlog::kLoggerName, file, kLogMaxBytes, kLogBackupFiles);
     } catch (const spdlog::spdlog_ex& e) {
         // The library goes on without its file log for this process.
         spdlog::error("library log {} cannot be opened: {}", file, e.what());

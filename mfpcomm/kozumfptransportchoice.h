@@ -10,12 +10,12 @@ namespace kozu {
 // Which transport a session gets, decided from the constructor's arguments
 // alone.
 enum class TransportKind {
-    Tcp,            // generic network families
-    TcpTavik,       // Tavik family over the network
-    WinUsbHid,      // HID device path (Windows build)
-    WinUsbTavik,    // WinUSB pipes, Tavik family (Windows build)
-    WinUsbSkarn,    // WinUSB pipes, other families (Windows build)
-    LinuxLibusb,    // libusb by VID&PID (Linux build)
+    Tcp,               // generic network families
+    TcpTavik,          // Tavik family over the network
+    WinUsbHid,         // HID device path (Windows build)
+    WinUsbTavik,       // WinUSB pipes, Tavik family (Windows build)
+    WinUsbSkarn,       // WinUSB pipes, other families (Windows build)
+    LinuxLibusb,       // libusb by VID&PID (Linux build)
     LinuxPrinterFile,  // USB printer device file (Linux build)
 };
 

@@ -72,8 +72,7 @@ bool KozuUtil::GetBoolValue(const rapidjson::Document& doc, const QString& key, 
         [](const rapidjson::Value& v) { return v.GetBool(); }, def);
 }
 
-QString KozuUtil::GetStringValue(const rapidjson::Document& doc, const QString& key,
-                                 QString def) {
+QString KozuUtil::GetStringValue(const rapidjson::Document& doc, const QString& key, QString def) {
     const QString found = findMember(
         doc, key, [](const rapidjson::Value& v) { return v.IsString(); },
         [](const rapidjson::Value& v) {
@@ -113,8 +112,7 @@ QString KozuUtil::ParseJsonValue(const QString& json, const QString& path) {
             return numberText(value);
         }
         if (value.IsString()) {
-            return QString::fromUtf8(value.GetString(),
-                                     static_cast<int>(value.GetStringLength()));
+            return QString::fromUtf8(value.GetString(), static_cast<int>(value.GetStringLength()));
         }
         if (value.IsBool()) {
             return value.GetBool() ? QStringLiteral("true") : QStringLiteral("false");

@@ -23,8 +23,7 @@ public:
     // name whose value has the wanted type wins, otherwise the default.
     static int GetIntValue(const rapidjson::Document& doc, const QString& key, int def);
     static bool GetBoolValue(const rapidjson::Document& doc, const QString& key, bool def);
-    static QString GetStringValue(const rapidjson::Document& doc, const QString& key,
-                                  QString def);
+    static QString GetStringValue(const rapidjson::Document& doc, const QString& key, QString def);
 
     // Value at a '/'-separated member path as text; empty when absent,
     // unparsable, null, an array or an object.

@@ -104,8 +104,9 @@ TEST(Exchange, GetFileReplyReplacesAnEarlierFileOfThatName) {
     old.write("old content");
     old.close();
 
-    ASSERT_TRUE(t.sim.addRule(
-        SimRule(KozuMfpMsgGetFile).jsonMerge({{"FileName", "scan_0001.jpg"}}).file(70000, "scan_0001.jpg")));
+    ASSERT_TRUE(t.sim.addRule(SimRule(KozuMfpMsgGetFile)
+                                  .jsonMerge({{"FileName", "scan_0001.jpg"}})
+                                  .file(70000, "scan_0001.jpg")));
     const Reply reply = ask(t.session, KozuMfpMsgGetFile);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->type, KozuMfpMsgGetFile);
@@ -173,8 +174,10 @@ TEST(Exchange, SilenceAndAStalledFilePart) {
     ASSERT_TRUE(t.sim.addRule(SimRule(KozuMfpMsgDeviceState).once().silent()));
     EXPECT_FALSE(ask(t.session, KozuMfpMsgDeviceState));
 
-    ASSERT_TRUE(t.sim.addRule(
-        SimRule(KozuMfpMsgGetFile).jsonMerge({{"FileName", "cut.jpg"}}).file(10000, "cut.jpg").stopAfter(4000)));
+    ASSERT_TRUE(t.sim.addRule(SimRule(KozuMfpMsgGetFile)
+                                  .jsonMerge({{"FileName", "cut.jpg"}})
+                                  .file(10000, "cut.jpg")
+                                  .stopAfter(4000)));
     const Reply reply = ask(t.session, KozuMfpMsgGetFile);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->type, 0);

@@ -27,8 +27,8 @@ QByteArray feedAll(FrameReader& reader, QByteArray bytes, qint64 chunk = 1 << 30
     return bytes;
 }
 
-QByteArray reply(quint16 type, quint16 sendType, const QByteArray& json, const QByteArray& file = {},
-                 qint64 totalOverride = -1) {
+QByteArray reply(quint16 type, quint16 sendType, const QByteArray& json,
+                 const QByteArray& file = {}, qint64 totalOverride = -1) {
     const QByteArray body = sendType == 1 ? kozu::frame::invertedCopy(json) : json;
     const QByteArray fileBody = sendType == 1 ? kozu::frame::invertedCopy(file) : file;
     const qint64 total = totalOverride >= 0 ? totalOverride : 14 + json.size() + file.size();
@@ -141,13 +141,14 @@ TEST(FrameNames, OnlyPlainBaseNamesAreTaken) {
 }
 
 TEST(FrameTrace, DropsEveryPdfPasswordFromTheParsedJson) {
-    const QString traced = kozu::frame::jsonForTrace(
-        QString(R"({"Format":"encrypt_pdf","PdfPassword":"s3cret","Inner":{"PdfPassword":"s3cret2"},)"
-                R"("List":[{"PdfPassword":"s3cret3"}],"Note":"PdfPassword"})"));
+    const QString traced = kozu::frame::jsonForTrace(QString(
+        R"({"Format":"encrypt_pdf","PdfPassword":"s3cret","Inner":{"PdfPassword":"s3cret2"},)"
+        R"("List":[{"PdfPassword":"s3cret3"}],"Note":"PdfPassword"})"));
     EXPECT_FALSE(traced.contains("s3cret")) << traced.toStdString();
     EXPECT_TRUE(traced.contains(R"("Format":"encrypt_pdf")"));
     EXPECT_TRUE(traced.contains(R"("Note":"PdfPassword")"));  // a value is not a key
-    EXPECT_EQ(kozu::frame::jsonForTrace(QString(R"({"PdfPassword":"x)")), QString("<17 bytes, not JSON>"));
+    EXPECT_EQ(kozu::frame::jsonForTrace(QString(R"({"PdfPassword":"x)")),
+              QString("<17 bytes, not JSON>"));
     EXPECT_EQ(kozu::frame::jsonForTrace(QString()), QString());
 }
 

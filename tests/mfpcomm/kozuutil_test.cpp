@@ -21,11 +21,10 @@ TEST(KozuUtilBytes, ReadsLittleEndianAndZeroOutsideTheArray) {
         int offset;
         quint32 u32;
     } cases[] = {
-        {0, 0x44332211u},
-        {4, 0x6655u},        // runs past the end: keeps the bytes inside
-        {6, 0u},             // at the end
-        {-4, 0u},            // wholly before the start
-        {-1, 0x33221100u},   // one byte before the start
+        {0, 0x44332211u},  {4, 0x6655u},  // runs past the end: keeps the bytes inside
+        {6, 0u},                          // at the end
+        {-4, 0u},                         // wholly before the start
+        {-1, 0x33221100u},                // one byte before the start
         {100, 0u},
     };
     for (const auto& c : cases) {
@@ -50,9 +49,9 @@ TEST(KozuUtilMembers, TakesTheFirstMemberOfTheWantedType) {
         {R"({"n":3e2})", -1},       // written with an exponent
         {R"({"n":4294967295})", -1},
         {R"({"n":-2147483648})", -2147483647 - 1},
-        {R"({"N":7})", -1},         // case matters
-        {R"([{"n":7}])", -1},       // not an object
-        {R"({"x":{"n":7}})", -1},   // top level only
+        {R"({"N":7})", -1},        // case matters
+        {R"([{"n":7}])", -1},      // not an object
+        {R"({"x":{"n":7}})", -1},  // top level only
         {"not json", -1},
     };
     for (const auto& c : ints) {
@@ -76,10 +75,22 @@ TEST(KozuUtilParseJsonValue, FollowsThePathAndFormatsByType) {
         const char* path;
         const char* expected;
     } cases[] = {
-        {"a/b", "12"},     {"a", ""},          {"a/b/c", ""},      {"/a//b/", "12"},
-        {"ErrorCode", "262"}, {"f", "0.1"},    {"g", "1.5"},       {"big", "1.23457e+06"},
-        {"t", "true"},     {"s", "text"},      {"n", ""},          {"arr", ""},
-        {"o", ""},         {"missing", ""},    {"", ""},           {"//", ""},
+        {"a/b", "12"},
+        {"a", ""},
+        {"a/b/c", ""},
+        {"/a//b/", "12"},
+        {"ErrorCode", "262"},
+        {"f", "0.1"},
+        {"g", "1.5"},
+        {"big", "1.23457e+06"},
+        {"t", "true"},
+        {"s", "text"},
+        {"n", ""},
+        {"arr", ""},
+        {"o", ""},
+        {"missing", ""},
+        {"", ""},
+        {"//", ""},
         {"s/x", ""},  // a text is no object: its members are none
     };
     for (const auto& c : cases) {
@@ -91,9 +102,10 @@ TEST(KozuUtilParseJsonValue, FollowsThePathAndFormatsByType) {
 
 TEST(KozuUtilMisc, GuidIsBracedLowerCase) {
     const QString guid = KozuUtil::GetGuid();
-    EXPECT_TRUE(QRegularExpression("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$")
-                    .match(guid)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$")
+            .match(guid)
+            .hasMatch())
         << guid.toStdString();
     EXPECT_NE(guid, KozuUtil::GetGuid());
     EXPECT_EQ(KozuUtil::GetApplicationDir(), QCoreApplication::applicationDirPath());

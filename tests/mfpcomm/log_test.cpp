@@ -51,7 +51,9 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-const char* lineEnd() { return kozu::kWindowsBuild ? "\r\n" : "\n"; }
+const char* lineEnd() {
+    return kozu::kWindowsBuild ? "\r\n" : "\n";
+}
 
 TEST(LibraryLog, FirstSessionDecidesWhereTheLogGoes) {
     {
@@ -89,7 +91,8 @@ TEST(LibraryLog, WritesTheVersionWithThePatternAndAppendsAcrossRuns) {
     if (!kozu::kWindowsBuild) {
         EXPECT_FALSE(log.contains('\r'));
     } else {
-        EXPECT_EQ(log.count("\r\n"), log.count("\n") - 2 * 2);  // only the gap's own breaks are bare
+        EXPECT_EQ(log.count("\r\n"),
+                  log.count("\n") - 2 * 2);  // only the gap's own breaks are bare
     }
 }
 

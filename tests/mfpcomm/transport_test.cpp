@@ -81,8 +81,8 @@ TEST(Transports, TavikReadGathersExactlyOrGivesUpAtTheTotalLimit) {
 
     // With a reply on its way the read gathers all of it, however it is cut.
     ASSERT_TRUE(sim.addRule(SimRule(KozuMfpMsgConfig).split({{3, 50}, {4, 50}})));
-    const QByteArray frame = QByteArray::fromHex("aa5510000000040000000200") + "{}" +
-                       QByteArray::fromHex("55aa");
+    const QByteArray frame =
+        QByteArray::fromHex("aa5510000000040000000200") + "{}" + QByteArray::fromHex("55aa");
     ASSERT_EQ(tavik.WriteData(frame.constData(), frame.size()), frame.size());
     ASSERT_TRUE(tavik.waitForReadyRead());
     const QByteArray header = tavik.ReadData(12);

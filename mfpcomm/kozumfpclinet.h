@@ -9,6 +9,7 @@
 
 #include "kozumfpcomm_export.h"
 #include "kozumfpmessage.h"
+#include "kozumfpresults.h"
 
 class KozuMfpClientBase;
 
@@ -46,6 +47,16 @@ public:
     KozuMfpMessage* Request(KozuMfpMsgType type, const QString& json, const QString& filePath);
     // Reads one more reply without sending anything.
     KozuMfpMessage* RequestOnlyRead(KozuMfpMessage* message);
+
+    // The device's configuration (message 4) and whole state (message 6).
+    // Replies of another message type are skipped. The caller owns the
+    // result; nullptr when no reply of the request's type came.
+    KozuMfpGetConfigResult* GetDeviceConfig(QString keywords, QString clientVersion);
+    KozuMfpGetDeviceStateResult* GetDeviceState(QString keywords, bool checkMachineState);
+
+    // Linux build, libusb sessions: reads one transfer of at most `limit`
+    // bytes without sending; the reply is owned by the caller, or nullptr.
+    KozuMfpMessage* tavikLinuxUsbOnlyRead(QByteArray& out, unsigned limit, unsigned short& type);
 
     // Folder into which received files are written; the scan operations set
     // it from their folder argument.
@@ -87,6 +98,7 @@ private:
     QString m_scanFileName;
     quint16 m_lastMessageType = 0;
     // The start result kept between the calls of a continuous scan.
+    std::unique_ptr<KozuMfpScanStartResult> m_pendingScanStart;
     QByteArray m_carriedOver;
     std::atomic<bool> m_cancel{false};
 };

@@ -16,4 +16,7 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   ns=(unshare -r -n)
 fi
+echo "== fuzzing the reply reader"
+bash scripts/fuzz.sh "${KOZU_FUZZ_SECONDS:-60}"
+
 "${ns[@]}" bash "$here/scripts/run-tests.sh" linux windows asan

@@ -7,18 +7,19 @@
 #include <memory>
 
 #include "kozumfpclinet.h"
+#include "kozumfpresults.h"
 
 namespace {
 
 constexpr int kDefaultPort = 16002;
 
-void ask(KozuMfpClinet& session, KozuMfpMsgType type, const char* what, QTextStream& out) {
-    std::unique_ptr<KozuMfpMessage> reply(session.Request(type, QStringLiteral("{}"), QString()));
-    if (!reply) {
+template <typename Result>
+void show(std::unique_ptr<Result> result, const char* what, QTextStream& out) {
+    if (!result) {
         out << what << ": no reply\n";
         return;
     }
-    out << what << " (type " << reply->type << "): " << reply->json << "\n";
+    out << what << (result->IsSuccess() ? "" : " (failed)") << ": " << result->ToJson() << "\n";
 }
 
 }  // namespace
@@ -39,8 +40,11 @@ int main(int argc, char** argv) {
         out << "cannot connect to " << args.at(1) << ":" << port << "\n";
         return 1;
     }
-    ask(session, KozuMfpMsgConfig, "configuration", out);
-    ask(session, KozuMfpMsgDeviceState, "state", out);
+    show(std::unique_ptr<KozuMfpGetConfigResult>(
+             session.GetDeviceConfig(QString(), QStringLiteral("kozumfp-query"))),
+         "configuration", out);
+    show(std::unique_ptr<KozuMfpGetDeviceStateResult>(session.GetDeviceState(QString(), true)),
+         "state", out);
     session.Disconect();
     return 0;
 }

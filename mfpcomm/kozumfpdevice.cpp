@@ -1,0 +1,112 @@
+// Device configuration and state: one request, then replies are read until one
+// of the request's message type arrives.
+#include <QDebug>
+
+#include <memory>
+
+#include "kozuflavour.h"
+#include "kozulog.h"
+#include "kozumfpclinet.h"
+#include "kozumfpparams.h"
+
+namespace {
+
+constexpr int kDeviceTypeTavik = 2;
+// Size of the first read when a Tavik libusb session reads without sending.
+constexpr unsigned kTavikUsbOnlyReadLimit = 8192;
+// Replies of another type skipped before giving up: a peer that never sends
+// the right one must not keep the caller reading for ever.
+constexpr int kMaxStaleReplies = 64;
+
+using Reply = std::unique_ptr<KozuMfpMessage>;
+
+}  // namespace
+
+KozuMfpGetConfigResult* KozuMfpClinet::GetDeviceConfig(QString keywords, QString clientVersion) {
+    KozuMfpGetConfigParam param(QStringLiteral("{}"));
+    param.Keywords = keywords;
+    param.ClientVersion = clientVersion;
+    const QString json = param.ToJson();
+
+    Reply reply(Request(KozuMfpMsgConfig, json, QString()));
+    if (!reply) {
+        KOZU_COMM_WARN("get device config is null");
+        return nullptr;
+    }
+    KozuMfpMessage reread(KozuMfpMsgConfig, json);
+    for (int stale = 0;; ++stale) {
+        if (reply->type == KozuMfpMsgConfig) {
+            if (kozu::kWindowsBuild) {
+                KOZU_COMM_INFO("get config type is same send type is {} recv type is {} ",
+                               quint16(KozuMfpMsgConfig), reply->type);
+            }
+            return new KozuMfpGetConfigResult(reply->json);
+        }
+        KOZU_COMM_INFO("get config type not same send type is {} recv type is {} json is {}",
+                       quint16(KozuMfpMsgConfig), reply->type, reply->json);
+        reply.reset();
+        if (stale >= kMaxStaleReplies) {
+            KOZU_COMM_ERROR("get config: {} replies of another type, giving up", stale + 1);
+            return nullptr;
+        }
+        if (!kozu::kWindowsBuild && m_deviceType == kDeviceTypeTavik && m_libusbLink) {
+            KOZU_COMM_WARN("tavik linux usb only read data");
+            QByteArray out;
+            unsigned short type = 0;
+            reply.reset(tavikLinuxUsbOnlyRead(out, kTavikUsbOnlyReadLimit, type));
+        } else {
+            if (m_deviceType == kDeviceTypeTavik) {
+                KOZU_COMM_WARN("tavik net only read data");
+            } else {
+                KOZU_COMM_WARN("only read data");
+            }
+            reply.reset(RequestOnlyRead(&reread));
+        }
+        if (!reply) {
+            KOZU_COMM_INFO("read ret null then quit");
+            return nullptr;
+        }
+    }
+}
+
+// Both builds skip replies of another type: a state record read from any
+// other reply (a late answer to an earlier request, a failure reply) would
+// report that reply's content as the device's state.
+KozuMfpGetDeviceStateResult* KozuMfpClinet::GetDeviceState(QString keywords,
+                                                           bool checkMachineState) {
+    KozuMfpGetDeviceStateParam param(QStringLiteral("{}"));
+    param.Keywords = keywords;
+    param.CheckMachineState = checkMachineState;
+    const QString json = param.ToJson();
+
+    Reply reply(Request(KozuMfpMsgDeviceState, json, QString()));
+    if (!reply) {
+        qDebug() << "get State device state is null";
+        return nullptr;
+    }
+    KozuMfpMessage reread(KozuMfpMsgDeviceState, json);
+    for (int stale = 0;; ++stale) {
+        if (reply->type == KozuMfpMsgDeviceState) {
+            KOZU_COMM_INFO("get state type is same send type is {} recv type is {} ",
+                           quint16(KozuMfpMsgDeviceState), reply->type);
+            return new KozuMfpGetDeviceStateResult(reply->json);
+        }
+        KOZU_COMM_INFO("get state type not same send type is {} recv type is {} json is {}",
+                       quint16(KozuMfpMsgDeviceState), reply->type, reply->json);
+        reply.reset();
+        if (stale >= kMaxStaleReplies) {
+            KOZU_COMM_ERROR("get state: {} replies of another type, giving up", stale + 1);
+            return nullptr;
+        }
+        if (m_deviceType == kDeviceTypeTavik) {
+            KOZU_COMM_WARN("tavik net get state only read data");
+        } else {
+            KOZU_COMM_WARN("get state only read data");
+        }
+        reply.reset(RequestOnlyRead(&reread));
+        if (!reply) {
+            KOZU_COMM_INFO("get state read ret null then quit");
+            return nullptr;
+        }
+    }
+}

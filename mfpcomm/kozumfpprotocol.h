@@ -1,0 +1,53 @@
+// The library's error codes and their texts.
+#pragma once
+
+#include <QString>
+
+#include "kozumfpcomm_export.h"
+
+// Shared with the device's "ErrorCode"; the library sets 9, 263, 267, 268,
+// 269, 270, 1282 and 1283 itself in its scan operations.
+enum KozuMfpErrCode : int {
+    KozuMfpErrOk = 0,                 // success
+    KozuMfpErrMsgFormat = 1,          // message format error
+    KozuMfpErrMsgType = 2,            // message type wrong, not supported
+    KozuMfpErrDeviceBusy = 3,         // device busy
+    KozuMfpErrAdminPassword = 4,      // administrator password wrong
+    KozuMfpErrModuleNotReady = 5,     // module interface not ready
+    KozuMfpErrFileNotExist = 6,       // file does not exist
+    KozuMfpErrDeleteFile = 7,         // deleting the file failed
+    KozuMfpErrConnect = 8,            // device connection failed
+    KozuMfpErrCancel = 9,             // cancelled
+    KozuMfpErrModuleClosed = 11,      // module closed
+    KozuMfpErrTaskNotFound = 12,      // task not found
+    KozuMfpErrTaskNotChanged = 13,    // task not changed
+    KozuMfpErrParam = 14,             // parameter error
+    KozuMfpErrScanParam = 254,        // scan parameter error
+    KozuMfpErrRequestParam = 256,     // request parameters not valid
+    KozuMfpErrNoPermission = 257,     // no permission for this operation
+    KozuMfpErrNotSupported = 258,     // operation not supported
+    KozuMfpErrTaskQueueFull = 259,    // task queue full, at most 8
+    KozuMfpErrNoResource = 260,       // not enough resources
+    KozuMfpErrNoFolderAuth = 261,     // user has no dynamic-folder authorisation
+    KozuMfpErrOperationFailed = 262,  // operation failed
+    KozuMfpErrNoOriginal = 263,       // no original detected
+    KozuMfpErrVkey = 264,             // Vkey not valid
+    KozuMfpErrNoSuchResource = 265,   // the given resource does not exist
+    KozuMfpErrPhysical = 266,         // physical error
+    KozuMfpErrSystem = 267,           // system error
+    KozuMfpErrScanStart = 268,        // scan start error
+    KozuMfpErrUnknown = 269,          // unidentified error
+    KozuMfpErrGetFile = 270,          // getting the scanned file failed
+    KozuMfpErrTrayEmpty = 1280,       // tray empty
+    KozuMfpErrTrayLow = 1281,         // tray low
+    KozuMfpErrScanContinue = 1282,    // continue scanning
+    KozuMfpErrNoFileMade = 1283,      // the service failed to produce the file
+};
+
+class KOZUMFPCOMM_EXPORT KozuMfpProtoCol {
+public:
+    KozuMfpProtoCol() = delete;
+
+    // The Chinese text of a code; "错误码:<code>" for a code without one.
+    static QString GetErrDescription(KozuMfpErrCode code);
+};

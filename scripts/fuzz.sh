@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the reply fuzzer (frame reader and result records) with clang,
+# libFuzzer, AddressSanitizer and UBSan, writes its seed corpus and runs it for
+# a bounded time. Exits non-zero when it finds anything.
+#   scripts/fuzz.sh [seconds]          (default 60)
+# KOZU_FUZZ_BUILD names the build folder (default build/fuzz).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+build="$here/${KOZU_FUZZ_BUILD:-build/fuzz}"
+# Longest input tried: a reply frame with a JSON text of a few kilobytes.
+max_len=16384
+
+cmake -S "$here/tests/mfpcomm/fuzz" -B "$build" -G Ninja \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build"
+
+seeds="$build/seeds"
+corpus="$build/corpus"
+artifacts="$build/artifacts"
+rm -rf "$seeds" "$artifacts"
+mkdir -p "$seeds" "$corpus" "$artifacts"
+"$build/kozu_fuzz_seeds" "$seeds"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$here/tests/mfpcomm/fuzz/ubsan.supp}
+# New inputs go to the corpus folder (kept between runs); findings to artifacts.
+"$build/kozu_fuzz_reply" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 \
+  -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+  "$corpus" "$seeds"

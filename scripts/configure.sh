@@ -21,4 +21,7 @@ case "$which" in
 esac
 
 cmake -S "$here" -B "$here/build/$which" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${args[@]}" >/dev/null
-cmake --build "$here/build/$which" -j "$jobs"
+# KOZU_TARGETS limits the build to some targets (space-separated).
+targets=()
+for t in ${KOZU_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$here/build/$which" -j "$jobs" "${targets[@]}"

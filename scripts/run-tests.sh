@@ -17,7 +17,9 @@ failed=0
 for build in "$@"; do
   echo "== testing $build"
   out=$(mktemp)
-  ctest --test-dir "$here/build/$build" -j "$jobs" --output-on-failure --timeout 600 2>&1 | tee "$out"
+  filter=()
+  [ "$build" = tsan ] && filter=(-L tsan)
+  ctest --test-dir "$here/build/$build" "${filter[@]}" -j "$jobs" --output-on-failure --timeout 600 2>&1 | tee "$out"
   summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$out" | tail -n 1)
   rm -f "$out"
   if [ -z "$summary" ]; then

@@ -16,7 +16,11 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   ns=(unshare -r -n)
 fi
+# ThreadSanitizer: only the tests made for it (label tsan).
+echo "== building tsan"
+KOZU_TARGETS="scanner_store_hammer_test" bash scripts/configure.sh tsan
+
 echo "== fuzzing the reply reader"
 bash scripts/fuzz.sh "${KOZU_FUZZ_SECONDS:-60}"
 
-"${ns[@]}" bash "$here/scripts/run-tests.sh" linux windows asan
+"${ns[@]}" bash "$here/scripts/run-tests.sh" linux windows asan tsan

@@ -9,6 +9,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 which=${1:?linux, windows, asan or tsan}
 type=${2:-RelWithDebInfo}
 jobs=${KOZU_JOBS:-$(nproc)}
+# Let ccache hit across clones in other folders (CI builds a fresh clone).
+export CCACHE_BASEDIR="$here"
+export CCACHE_NOHASHDIR=1
 
 case "$which" in
   linux)   args=(-DKOZU_FLAVOUR=LINUX) ;;

@@ -9,6 +9,10 @@
 #include "kozumfpclientunavailable.h"
 #include "kozumfptransportchoice.h"
 #include "kozuutil.h"
+#if !KOZU_WINDOWS_BUILD
+#include "kozumfpclientskarnlinuxusb.h"
+#include "kozumfpclientusb.h"
+#endif
 
 namespace {
 
@@ -29,11 +33,19 @@ std::unique_ptr<KozuMfpClientBase> makeTransport(kozu::TransportKind kind,
         case TransportKind::WinUsbSkarn:
             return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientWinUsbSkarn",
                                                               usbDeviceName);
+#if KOZU_WINDOWS_BUILD
+        // Never chosen in the Windows build.
         case TransportKind::LinuxLibusb:
             return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientSkarnLinuxUsb",
                                                               usbDeviceName);
         case TransportKind::LinuxPrinterFile:
             return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientUsb", usbDeviceName);
+#else
+        case TransportKind::LinuxLibusb:
+            return std::make_unique<KozuMfpClientSkarnLinuxUsb>(usbDeviceName);
+        case TransportKind::LinuxPrinterFile:
+            return std::make_unique<KozuMfpClientUsb>(usbDeviceName);
+#endif
     }
     return nullptr;
 }
@@ -65,6 +77,15 @@ KozuMfpClinet::KozuMfpClinet(const QString& usbDeviceName, const QString& ipOrUs
     m_winUsbLink = choice.winUsbLink;
     m_libusbLink = choice.libusbLink;
     m_transport = makeTransport(choice.kind, usbDeviceName, ipOrUsbType, port);
+#if !KOZU_WINDOWS_BUILD
+    if (choice.kind == kozu::TransportKind::LinuxLibusb && choice.gq) {
+        KOZU_COMM_INFO("is gq type device");
+        KOZU_COMM_WARN("gq linux usb set timeout ret is 35000ms");
+        m_transport->setTimeOut(KozuMfpClientSkarnLinuxUsb::kGqSleepMs,
+                                KozuMfpClientSkarnLinuxUsb::kGqSecondMs,
+                                KozuMfpClientSkarnLinuxUsb::kGqTotalReadMs);
+    }
+#endif
 }
 
 KozuMfpClinet::~KozuMfpClinet() {

@@ -10,6 +10,7 @@
 #include "kozumfpclientbase.h"
 #include "kozumfpclinet.h"
 #include "kozumfpframe.h"
+#include "kozumfplibusbreply.h"
 #include "kozuutil.h"
 
 namespace {
@@ -156,9 +157,8 @@ KozuMfpMessage* KozuMfpClinet::receiveReply(ReadMode mode) {
         return nullptr;
     }
     if (m_libusbLink) {
-        // The libusb road is not part of this build yet.
-        KOZU_COMM_INFO("linux pk8 type usb read data ret null");
-        return nullptr;
+        return kozu::libusbreply::readReply(
+            *m_transport, {m_scanFolder, m_deviceType, m_gq, mode == ReadMode::OnlyRead});
     }
     return readFrame(mode);
 }

@@ -22,6 +22,8 @@ PACKAGES=(
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth iproute2 util-linux
+  # USB tests: the real libusb against an emulated device
+  umockdev libumockdev-dev
 )
 
 missing=()

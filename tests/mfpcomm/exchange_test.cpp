@@ -335,7 +335,8 @@ TEST(Session, ConnectFailureAndUnavailableLinks) {
     const QString usbName = kozu::kWindowsBuild ? "\\\\?\\usb#vid_206d" : "206D&0231";
     KozuMfpClinet usb(usbName, "scan-winUsbHandle-usb", 0, 0, 0, {});
     EXPECT_FALSE(usb.ConnectDevice());
-    EXPECT_EQ(usb.getWinUsbHandlePath(), usbName);
+    // The libusb link names its device by the ids it matched: none yet.
+    EXPECT_EQ(usb.getWinUsbHandlePath(), kozu::kWindowsBuild ? usbName : QString("&"));
     EXPECT_FALSE(ask(usb, KozuMfpMsgDeviceState));
 }
 

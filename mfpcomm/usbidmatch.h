@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include "kozumfpcomm_export.h"
+
+// How a USB device is named to the library: a VID text and a PID text, each
+// one or more ids of four hexadecimal digits written one after the other
+// (the PID text "02310275" names the products 0231 and 0275).
+namespace kozu::usb {
+
+inline constexpr int kIdDigits = 4;
+
+// An id as the library reports it: four lower-case hexadecimal digits.
+KOZUMFPCOMM_EXPORT QString idText(quint16 id);
+
+// Whether the text names the id. The text is read from its start as
+// consecutive four-digit ids, each compared without regard to case; a run
+// across two ids names nothing, and a trailing piece shorter than four
+// characters names nothing.
+KOZUMFPCOMM_EXPORT bool idListNames(const QString& text, quint16 id);
+
+}  // namespace kozu::usb

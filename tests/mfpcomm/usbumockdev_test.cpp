@@ -1,0 +1,187 @@
+// The libusb link end to end: the real libusb under umockdev, with an
+// emulated device of the maker's vendor id whose bulk transfers are answered
+// from an ioctl script. Run through umockdev-wrapper.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "kozumfpclientskarnlinuxusb.h"
+#include "kozumfpclinet.h"
+#include "sessiontestkit.h"
+#include "umockdevbed.h"
+#include "usbfakebackend.h"
+
+namespace {
+
+using Reply = std::unique_ptr<KozuMfpMessage>;
+
+constexpr const char* kDeviceNode = "/dev/bus/usb/001/002";
+
+// Device 206d:0231 with one vendor-specific interface and the bulk endpoints
+// 0x01 (OUT) and 0x81 (IN).
+constexpr const char* kDescriptors =
+    "12010002000000406D2031020001010203010902200001010080320904000002FF000000070501020002000705"
+    "8102000200";
+
+std::string deviceDescription() {
+    return std::string(
+               "P: /devices/pci0000:00/0000:00:14.0/usb1/1-1\n"
+               "N: bus/usb/001/002=") +
+           kDescriptors +
+           "\n"
+           "E: DEVNAME=/dev/bus/usb/001/002\n"
+           "E: DEVTYPE=usb_device\n"
+           "E: DRIVER=usb\n"
+           "E: PRODUCT=206d/231/100\n"
+           "E: TYPE=0/0/0\n"
+           "E: BUSNUM=001\n"
+           "E: DEVNUM=002\n"
+           "E: MAJOR=189\n"
+           "E: MINOR=1\n"
+           "E: SUBSYSTEM=usb\n"
+           "A: bConfigurationValue=1\n"
+           "A: bDeviceClass=00\n"
+           "A: bNumConfigurations=1\n"
+           "A: bNumInterfaces= 1\n"
+           "A: busnum=1\n"
+           "A: devnum=2\n"
+           "A: idProduct=0231\n"
+           "A: idVendor=206d\n"
+           "A: speed=480\n"
+           "A: bMaxPacketSize0=64\n"
+           "H: descriptors=" +
+           kDescriptors + "\n";
+}
+
+// The ioctl script: the host's bulk OUT transfers must match byte for byte;
+// each IN transfer of the given length gets the given bytes.
+class UrbScript {
+public:
+    UrbScript() {
+        // The kernel takes bulk transfers of any length in one URB.
+        m_text =
+            QString("@DEV %1 (usbdevfs)\nUSBDEVFS_GET_CAPABILITIES 0 14000000\n").arg(kDeviceNode);
+    }
+    void out(const char* hex) {
+        const QByteArray bytes = QByteArray::fromHex(hex);
+        m_text += QString("USBDEVFS_REAPURBNDELAY 0 3 1 0 0 %1 %1 0 %2\n")
+                      .arg(bytes.size())
+                      .arg(QString::fromLatin1(bytes.toHex().toUpper()));
+    }
+    void in(int length, const QByteArray& bytes) {
+        m_text += QString("USBDEVFS_REAPURBNDELAY 0 3 129 0 0 %1 %2 0 %3\n")
+                      .arg(length)
+                      .arg(bytes.size())
+                      .arg(QString::fromLatin1(bytes.toHex().toUpper()));
+    }
+    bool save(const QString& path) const {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(m_text.toLatin1()) == m_text.size();
+    }
+
+private:
+    QString m_text;
+};
+
+// The state request {"a":1} as the host sends it, one transfer a piece.
+void stateRequest(UrbScript& script) {
+    for (const char* piece :
+         {"aa55", "15000000", "0600", "0000", "0700", "7b2261223a317d", "55aa"}) {
+        script.out(piece);
+    }
+}
+
+TEST(LibusbUnderUmockdev, RequestAndReplyPassThroughTheRealLibusb) {
+    ASSERT_TRUE(kozutest::UmockdevBed::inMockEnvironment())
+        << "run this program through umockdev-wrapper";
+    kozutest::UmockdevBed bed;
+    std::string error;
+    ASSERT_TRUE(bed.addDevices(deviceDescription(), &error)) << error;
+    // The process sees the emulated device in place of the real ones.
+    ASSERT_TRUE(QFile::exists("/sys/bus/usb/devices/1-1/idVendor"));
+
+    const QByteArray stateReply = kozutest::replyFrame(0x8006, R"({"State":"ready"})");
+    QByteArray page(15000, '\0');
+    for (int i = 0; i < page.size(); ++i) {
+        page[i] = char(i * 13 + 1);
+    }
+    const QByteArray fileReply =
+        kozutest::replyFrame(0x8305, R"({"ErrorCode":0,"FileName":"page1.jpg"})", page);
+    const QByteArray tavikPart =
+        kozutest::replyFrame(0x8305, R"({"FileName":"p2.jpg","FileSize":5})", "ABCDEFGH");
+
+    UrbScript script;
+    stateRequest(script);
+    script.in(4096, stateReply);
+    // Get file {"FileName":"x"}: the reply comes in transfers of 4096 and
+    // then of at most 8192 bytes, the last one exactly the rest.
+    for (const char* piece :
+         {"aa55", "1e000000", "0503", "0000", "1000", "7b2246696c654e616d65223a2278227d", "55aa"}) {
+        script.out(piece);
+    }
+    script.in(4096, fileReply.left(4096));
+    script.in(8192, fileReply.mid(4096, 8192));
+    script.in(fileReply.size() - 4096 - 8192, fileReply.mid(4096 + 8192));
+    // One transfer read without sending.
+    script.in(8192, tavikPart);
+    // The state request once more, after a disconnect and a new connect.
+    stateRequest(script);
+    script.in(4096, stateReply);
+
+    QTemporaryDir work;
+    const QString scriptPath = work.filePath("device.ioctl");
+    ASSERT_TRUE(script.save(scriptPath));
+    ASSERT_TRUE(bed.loadIoctl(kDeviceNode, scriptPath.toStdString(), &error)) << error;
+
+    QTemporaryDir scanDir;
+    KozuMfpClinet session("206D&0231", "linuxUsbKozu", 0, 0, 0, {});
+    session.setScanFolder(scanDir.path());
+    ASSERT_TRUE(session.isLibusbLink());
+    ASSERT_TRUE(session.ConnectDevice());
+    EXPECT_EQ(session.getWinUsbHandlePath(), QString("206d&0231"));
+
+    Reply reply(session.Request(KozuMfpMsgDeviceState, R"({"a":1})", ""));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->type, KozuMfpMsgDeviceState);
+    EXPECT_EQ(reply->json, QString(R"({"State":"ready"})"));
+
+    reply.reset(session.Request(KozuMfpMsgGetFile, R"({"FileName":"x"})", ""));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->type, KozuMfpMsgGetFile);
+    QFile stored(scanDir.filePath("page1.jpg"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), page);
+
+    QByteArray out;
+    unsigned short type = 0;
+    reply.reset(session.tavikLinuxUsbOnlyRead(out, 8192, type));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(type, 0x8305);
+    EXPECT_EQ(reply->type, KozuMfpMsgGetFile);
+    EXPECT_EQ(out, QByteArray("ABCDE"));
+
+    session.Disconect();
+    EXPECT_FALSE(session.IsConnected());
+    ASSERT_TRUE(session.ConnectDevice());
+    reply.reset(session.Request(KozuMfpMsgDeviceState, R"({"a":1})", ""));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->json, QString(R"({"State":"ready"})"));
+}
+
+TEST(LibusbUnderUmockdev, OtherIdsFindNoDevice) {
+    ASSERT_TRUE(kozutest::UmockdevBed::inMockEnvironment())
+        << "run this program through umockdev-wrapper";
+    kozutest::UmockdevBed bed;
+    std::string error;
+    ASSERT_TRUE(bed.addDevices(deviceDescription(), &error)) << error;
+    kozutest::OutputCapture capture;
+    KozuMfpClinet session("206D&0275", "linuxUsbKozu", 0, 0, 0, {});
+    EXPECT_FALSE(session.ConnectDevice());
+    EXPECT_TRUE(capture.all().contains("find usb vid 206d pid 0231"));
+    EXPECT_TRUE(capture.all().contains("not find valid usb"));
+}
+
+}  // namespace

@@ -33,6 +33,31 @@ const ScanF kScanStart[] = {
     ScanF::Text("OriginalMedium", &Scan::OriginalMedium),
 };
 
+// How the scanning client reads a scan start record: the keys in lookup
+// order, each with the default it takes when missing.
+const ScanF kScanStartRead[] = {
+    ScanF::Text("ClientVersion", &Scan::ClientVersion),
+    ScanF::Text("ColorMode", &Scan::ColorMode, "auto"),
+    ScanF::Text("OriginalSource", &Scan::OriginalSource, "auto"),
+    ScanF::Text("OriginalSize", &Scan::OriginalSize, "a4"),
+    ScanF::Number("Resolution", &Scan::Resolution, 200),
+    ScanF::Text("ExposureMode", &Scan::ExposureMode, "text"),
+    ScanF::Number("ExposureLevel", &Scan::ExposureLevel, 0),
+    ScanF::Text("DuplexMode", &Scan::DuplexMode, "simplex"),
+    ScanF::Text("DuplexDir", &Scan::DuplexDir, "book"),
+    ScanF::Text("Compression", &Scan::Compression, "jpeg"),
+    ScanF::Text("CompressionRatio", &Scan::CompressionRatio, "low"),
+    ScanF::Text("Rotation", &Scan::Rotation, "rot_off"),
+    ScanF::Text("SpecialMode", &Scan::SpecialMode, "none"),
+    ScanF::Text("FileFormat", &Scan::FileFormat, "pdf"),
+    ScanF::Text("PdfPassword", &Scan::PdfPassword),
+    ScanF::Text("FileName", &Scan::FileName),
+    ScanF::Flag("NextScanDialog", &Scan::NextScanDialog, false),
+    ScanF::Flag("Impermeability", &Scan::Impermeability, false),
+    ScanF::Text("OriginalMedium", &Scan::OriginalMedium),
+    ScanF::Number("PagesPerFile", &Scan::PagesPerFile, 0),
+};
+
 using PrintF = Field<KozuMfpPrintStartParam>;
 using Print = KozuMfpPrintStartParam;
 const PrintF kPrintStart[] = {
@@ -166,6 +191,17 @@ void read(const QString& json, Record& record, const Field<Record> (&table)[N]) 
 }
 
 }  // namespace
+
+KozuMfpScanStartParam::KozuMfpScanStartParam(const QString& json) {
+    rapidjson::Document doc;
+    if (!kozu::json::parse(json, doc)) {
+        Compression = QStringLiteral("none");
+        CompressionRatio = QStringLiteral("low");
+        Rotation = QStringLiteral("rot_off");
+        return;
+    }
+    kozu::json::readFields(doc, *this, kScanStartRead);
+}
 
 QString KozuMfpScanStartParam::ToJson() const {
     return write(*this, kScanStart);

@@ -11,6 +11,13 @@
 // user's password: it never reaches a log line.
 class KOZUMFPCOMM_EXPORT KozuMfpScanStartParam {
 public:
+    KozuMfpScanStartParam() = default;
+    // Reads the record from a JSON object. A missing key, a value of another
+    // type or an empty text takes the key's default ("{}" gives every
+    // default); a text that does not parse leaves the members empty except
+    // Compression "none", CompressionRatio "low" and Rotation "rot_off".
+    explicit KozuMfpScanStartParam(const QString& json);
+
     QString ToJson() const;
 
     QString ClientVersion;

@@ -1,0 +1,53 @@
+#include "look/clientfont.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QStringList>
+
+namespace kozu::scanner {
+namespace {
+
+// The family of a collection that stands for simplified Chinese.
+const QString kSimplifiedChineseSuffix = QStringLiteral(" SC");
+
+QString familyFrom(const QString& path) {
+    if (!QFile::exists(path)) {
+        return QString();
+    }
+    const int id = QFontDatabase::addApplicationFont(path);
+    if (id < 0) {
+        return QString();
+    }
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    for (const QString& family : families) {
+        if (family.endsWith(kSimplifiedChineseSuffix)) {
+            return family;
+        }
+    }
+    return families.value(0);
+}
+
+}  // namespace
+
+QString addClientFontFamily() {
+    for (const char* path : {kClientFontResource, kSystemCjkFontFile}) {
+        const QString family = familyFrom(QString::fromUtf8(path));
+        if (!family.isEmpty()) {
+            return family;
+        }
+    }
+    return QString();
+}
+
+bool applyClientFont() {
+    const QString family = addClientFontFamily();
+    if (family.isEmpty()) {
+        return false;
+    }
+    QGuiApplication::setFont(QFont(family));
+    return true;
+}
+
+}  // namespace kozu::scanner

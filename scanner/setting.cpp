@@ -1,0 +1,152 @@
+// The settings dialog: the one instance, construction, the records it edits
+// and the system page's confirm button.
+
+#include "setting.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QLabel>
+#include <QSplitter>
+
+#include "common/clientlog.h"
+#include "common/vonncommon.h"
+#include "kozuscanconst.h"
+#include "look/clientresources.h"
+#include "settingform.h"
+#include "settingskin.h"
+
+namespace {
+
+// Systems on which the dialog stays opaque.
+constexpr int kOsUnionTech = 2;
+constexpr int kOsAstra = 4;
+
+}  // namespace
+
+setting* setting::getInstanceEx() {
+    static setting* instance = nullptr;
+    if (instance != nullptr) {
+        return instance;
+    }
+    CLIENT_LOG_WARN("new setting instace");
+    instance = new setting();
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, instance, &QObject::deleteLater);
+    return instance;
+}
+
+setting::setting() : QWidget(nullptr), ui(std::make_unique<settingForm>()), m_frame(this) {
+    kozu::scanner::initClientResources();
+    ui->setupUi(this);
+
+    m_osType = vonnCommon::getSystemType();
+    if (m_osType == kOsUnionTech) {
+        CLIENT_LOG_WARN("uos not set WA_TranslucentBackground");
+    } else if (m_osType == kOsAstra) {
+        CLIENT_LOG_WARN("Astra not set WA_TranslucentBackground");
+    } else {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+    setWindowFlags(Qt::FramelessWindowHint);
+
+    connect(ui->btnMin, &QPushButton::clicked, this, &setting::onMinimizeClicked);
+    connect(ui->btnMax, &QPushButton::clicked, this, &setting::onMaximizeClicked);
+    connect(ui->btnQuit, &QPushButton::clicked, this, &setting::onCloseClicked);
+
+    for (QWidget* page : {ui->tabScanSet, ui->tabPreSet, ui->tabScanTest, ui->tabSysSet}) {
+        page->installEventFilter(this);
+    }
+    for (QWidget* tracked :
+         {static_cast<QWidget*>(this), ui->wi, ui->wiTitle, ui->tabScanSet, ui->tabSysSet,
+          ui->tabPreSet, ui->tabScanTest, static_cast<QWidget*>(ui->tabWi)}) {
+        tracked->setMouseTracking(true);
+    }
+    m_frame.setCursorSetter([this](int zone) { setCursorShape(zone); });
+
+    m_skin = vonnCommon::getUiSkinType();
+    applySkin();
+    alignScanRowLabels();
+
+    ui->comColorMode->setFocus();
+    CLIENT_LOG_WARN("set ui qss set ok");
+
+    refreshDPI();
+
+    // The bleed-through choice and the excluded-region button are never
+    // offered.
+    ui->comImpermeability->hide();
+    ui->labImper->hide();
+    ui->btnGetTestPicRoiNot->hide();
+
+    m_ownParamCh = std::make_unique<KozuScannerParam>();
+    m_ownParamEn = std::make_unique<KozuScannerParam>();
+    paramCh = m_ownParamCh.get();
+    paramEn = m_ownParamEn.get();
+    m_languageCopy = IS_CHINESE_SHOW;
+}
+
+setting::~setting() {
+    ui.reset();
+    CLIENT_LOG_INFO("del setting..");
+}
+
+void setting::applySkin() {
+    const QString sheet = kozu::scanner::settingSkinSheet(m_skin);
+    if (sheet.isEmpty()) {
+        return;  // an unknown skin keeps the form's own sheets
+    }
+    setStyleSheet(QString());
+    ui->wi->setStyleSheet(QString());
+    if (m_skin == kozu::scanner::kSkinRedLogo) {
+        CLIENT_LOG_WARN("set ui qss red");
+    }
+    setStyleSheet(sheet);
+}
+
+void setting::alignScanRowLabels() {
+    for (QWidget* group :
+         {static_cast<QWidget*>(ui->gbScanParSet), static_cast<QWidget*>(ui->gbScanParSetEx)}) {
+        const QList<QSplitter*> rows =
+            group->findChildren<QSplitter*>(QString(), Qt::FindDirectChildrenOnly);
+        QList<QLabel*> labels;
+        int widest = 0;
+        for (QSplitter* row : rows) {
+            auto* label = qobject_cast<QLabel*>(row->widget(0));
+            if (label == nullptr) {
+                continue;
+            }
+            label->setMinimumWidth(0);
+            labels << label;
+            if (!label->isHidden()) {
+                widest = qMax(widest, label->sizeHint().width());
+            }
+        }
+        for (QLabel* label : qAsConst(labels)) {
+            label->setMinimumWidth(widest);
+        }
+    }
+}
+
+void setting::getScanParEn(pScannerParam param) {
+    paramEn = param;
+}
+
+void setting::getScanParCh(pScannerParam param) {
+    paramCh = param;
+}
+
+void setting::checkPicName() {
+    stPicInfos.bDate = ui->checkBoxDate->isChecked();
+    stPicInfos.bTime = ui->checkBoxTime->isChecked();
+    stPicInfos.bPicNum = ui->checkBoxPicNum->isChecked();
+}
+
+void setting::on_btnSysSet_clicked() {
+    const QString prefix = ui->leSysSetFileName->text();
+    paramCh->FileName = prefix;
+    paramEn->FileName = prefix;
+    emit sendScanSetting(paramEn, paramCh);
+    checkPicName();
+    CLIENT_LOG_INFO("pic pre fix name {}", strPicName.toStdString());
+    emit sendPicName(strPicName, stPicInfos);
+    hide();
+}

@@ -1,0 +1,144 @@
+// The settings dialog's texts in the chosen language.
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QTranslator>
+
+#include "common/clientlog.h"
+#include "common/vonncommon.h"
+#include "kozuscanconst.h"
+#include "setting.h"
+#include "settingform.h"
+#include "settingskin.h"
+
+namespace {
+
+const QString kEnglishFile = QStringLiteral("/kozu_English.qm");
+const QString kRussianFile = QStringLiteral("/kozu_Russian.qm");
+const QString kChineseFile = QStringLiteral("/kozu_Chinese.qm");
+
+// Rules put on the pages and their buttons when the main ini switches the
+// style sheets off ([Language] UiShowUseQss "no").
+QStringList plainPageRules() {
+    return {
+        QStringLiteral(
+            "QGroupBox{border: 1px solid;border-color: rgb(142, 169, 219);border-radius: "
+            "5px;margin-top: 10px;}"),
+        QStringLiteral("QGroupBox:title{font-size: 7pt;color: rgb(142, 169, "
+                       "219);subcontrol-position: top center;top: -10px;}"),
+        QStringLiteral("QLabel{border: 1px solid ;border-color: rgb(142, 169, 219);border-radius: "
+                       "5px;color:black;}"),
+        QStringLiteral("QLineEdit{selection-background-color:rgb(142, 169, 219);border: 1px "
+                       "solid;border-radius: 3px;}"),
+        QStringLiteral("QLineEdit:hover{border-color:rgb(142, 169, 219);}"),
+        QStringLiteral("QLineEdit:focus{border-color:rgb(142, 169, 219);}"),
+        QStringLiteral("QPushButton{color: #000000;/*文字颜色*/background-color:rgb(142,169,219);"
+                       "border: 1px solid;border-color: rgb(142, 169, 219);border-radius: 3px;}"),
+        QStringLiteral("QPushButton:disabled{border: 1px solid #f2f3f5;border-radius: 5px;color: "
+                       "#86909c;background-color: #f2f3f5;}"),
+        QStringLiteral(
+            "QPushButton:hover,QPushButton:checked,QPushButton:pressed{background-color: "
+            "rgb(255,255,255);border-radius: 8px;}"),
+    };
+}
+
+// Russian button texts are longer: the preview buttons may grow in height.
+const QString kRussianButtonRule =
+    QStringLiteral("QPushButton{max-height: 80px;min-height: 40px;}");
+
+// Positions of the language combo box's items.
+constexpr int kLanguageChineseIndex = 0;
+constexpr int kLanguageEnglishIndex = 1;
+constexpr int kLanguageRussianIndex = 2;
+
+}  // namespace
+
+void setting::initLanguageShow() {
+    const QString language = vonnCommon::getLanguageShow();
+    CLIENT_LOG_INFO("ishow is {}", language.toStdString());
+
+    m_textsReady = false;
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    QTranslator translator;
+    m_languageCopy = language;
+
+    ui->btnGetRoi->hide();
+    ui->btnCancelRoi->hide();
+
+    QStringList rules;
+    if (vonnCommon::getUiQss().toUpper() == QLatin1String("NO")) {
+        CLIENT_LOG_INFO("set ui set qss");
+        rules = plainPageRules();
+        const QString sheet = rules.join(QString());
+        for (QWidget* widget :
+             {static_cast<QWidget*>(ui->tabScanSet), static_cast<QWidget*>(ui->btnScanArgsSet),
+              static_cast<QWidget*>(ui->tabSysSet), static_cast<QWidget*>(ui->tabPreSet),
+              static_cast<QWidget*>(ui->btnSysSet), static_cast<QWidget*>(ui->btnGetPreview),
+              static_cast<QWidget*>(ui->btnGetRoi), static_cast<QWidget*>(ui->btnCancelRoi),
+              static_cast<QWidget*>(ui->btnClearPreview)}) {
+            widget->setStyleSheet(sheet);
+        }
+    }
+
+    QString translationFile;
+    if (language == IS_ENGLISH_SHOW) {
+        CLIENT_LOG_INFO("english show not need roi function");
+        ui->btnGetRoi->hide();
+        ui->btnCancelRoi->hide();
+        ui->gBPushScan->hide();
+        translationFile = programFolder + kEnglishFile;
+    } else if (language == IS_RUSSIAN_SHOW) {
+        CLIENT_LOG_INFO("russian not need roi function");
+        ui->btnGetRoi->hide();
+        ui->btnCancelRoi->hide();
+        ui->gBPushScan->hide();
+        rules << kRussianButtonRule;
+        const QString sheet = rules.join(QString());
+        ui->btnGetPreview->setStyleSheet(sheet);
+        ui->btnClearPreview->setStyleSheet(sheet);
+        translationFile = programFolder + kRussianFile;
+    } else {
+        translationFile = programFolder + kChineseFile;
+    }
+    m_texts = kozu::scanner::settingTextsFor(language);
+
+    CLIENT_LOG_INFO("lan path is {}", translationFile.toStdString());
+    if (QFile::exists(translationFile)) {
+        qDebug() << "find";
+    }
+    const bool loaded = translator.load(translationFile);
+    qDebug() << "bload is " << loaded;
+
+    ui->cbLanguage->blockSignals(true);
+    QCoreApplication::installTranslator(&translator);
+    ui->retranslateUi(this);
+    alignScanRowLabels();
+    if (language == IS_ENGLISH_SHOW) {
+#if KOZU_WINDOWS_BUILD
+        ui->cbLanguage->clear();
+        ui->cbLanguage->addItem(QStringLiteral("English"));
+#else
+        ui->cbLanguage->setCurrentIndex(kLanguageEnglishIndex);
+#endif
+    } else if (language == IS_RUSSIAN_SHOW) {
+        ui->cbLanguage->setCurrentIndex(kLanguageRussianIndex);
+    } else {
+        ui->cbLanguage->setCurrentIndex(kLanguageChineseIndex);
+    }
+    ui->cbLanguage->blockSignals(false);
+
+    ui->comSkin->blockSignals(true);
+    const int skin = vonnCommon::getUiSkinType();
+    if (skin == kozu::scanner::kSkinRed) {
+        CLIENT_LOG_INFO("red no kozu logo");
+        ui->comSkin->setCurrentIndex(1);
+    } else {
+        ui->comSkin->setCurrentIndex(skin);
+    }
+    ui->comSkin->blockSignals(false);
+
+    m_textsReady = true;
+    // The translator ends here and leaves the application: later texts are
+    // set from the text set, not translated.
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// The settings dialog's own texts in the three display languages: the words
+// its code puts into combo boxes, labels and message boxes. The form's texts
+// come from the translation files instead.
+
+#include <QString>
+
+#ifndef KOZU_WINDOWS_BUILD
+#error "KOZU_WINDOWS_BUILD must be set by the build system"
+#endif
+
+struct stSetUiLanguageShow {
+    QString strFeeder;
+    QString strPlaten;
+    QString strAuto;
+    QString strSkipBlankPage;
+    QString strNone;
+    QString strFullColor;
+    QString strGrayscale;
+#if KOZU_WINDOWS_BUILD
+    QString strMonochrome;
+#endif
+    QString strColorTips;
+    QString strWarn;
+    QString strNoCfgFile;
+    QString strText;
+    QString strColor600DpiTips;
+#if KOZU_WINDOWS_BUILD
+    QString strMonoJpgTips;
+#endif
+#if KOZU_WINDOWS_BUILD
+    QString strLegalTips;
+#endif
+    QString strScanJpgFirst;
+    QString strSimplex;
+    QString strDuplex;
+#if KOZU_WINDOWS_BUILD
+    QString strEncryptPdf;
+#endif
+#if KOZU_WINDOWS_BUILD
+    QString strCompactPdf;
+#endif
+#if KOZU_WINDOWS_BUILD
+    QString strSearchablePdf;
+#endif
+    QString strYes;
+    QString strNo;
+    QString strClearPicsAsk;
+#if KOZU_WINDOWS_BUILD
+    QString strPdfPwdRule;
+#endif
+};
+
+namespace kozu::scanner {
+
+// The texts for a language key: "english", "russian", and Chinese for
+// "chinese" and every other key.
+stSetUiLanguageShow settingTextsFor(const QString& languageKey);
+
+}  // namespace kozu::scanner

@@ -118,19 +118,23 @@ QString KozuMfpClinet::getWinUsbHandlePath() {
 }
 
 QString KozuMfpClinet::getScanTaskID() {
+    const std::lock_guard<std::mutex> lock(m_scanNameMutex);
     return m_scanTaskId;
 }
 
 QString KozuMfpClinet::setScanTaskID(const QString& id) {
+    const std::lock_guard<std::mutex> lock(m_scanNameMutex);
     m_scanTaskId = id;
     return m_scanTaskId;
 }
 
 QString KozuMfpClinet::getScanFileName(const QString&) {
+    const std::lock_guard<std::mutex> lock(m_scanNameMutex);
     return m_scanFileName;
 }
 
 QString KozuMfpClinet::setScanFileName(const QString& name) {
+    const std::lock_guard<std::mutex> lock(m_scanNameMutex);
     m_scanFileName = name;
     return m_scanFileName;
 }

@@ -3,15 +3,20 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "kozumfpcomm_export.h"
 #include "kozumfpmessage.h"
 #include "kozumfpresults.h"
 
 class KozuMfpClientBase;
+class KozuMfpScanFlow;
+class KozuMfpScanStartParam;
 
 // One session with one device. The constructor decides from its arguments how
 // the device is reached and creates the matching transport; every operation
@@ -58,6 +63,32 @@ public:
     // bytes without sending; the reply is owned by the caller, or nullptr.
     KozuMfpMessage* tavikLinuxUsbOnlyRead(QByteArray& out, unsigned limit, unsigned short& type);
 
+    // A whole scan: start, state queries until the task finishes, then every
+    // file, stored in `dir` under its final name and its full path appended
+    // to `files`. The caller owns the result (ErrorCode 0 is success); null
+    // when a state query got no reply.
+    KozuMfpGetFileResult* ScanFile(KozuMfpScanStartParam* param, QString dir,
+                                   QVector<QString>& files);
+    // Asks the device to cancel the task. The caller owns the result; null
+    // when the device did not answer. On a session whose scan runs on another
+    // thread it first makes that scan stop, then sends.
+    KozuMfpBaseResult* CancelScan(const QString& taskId);
+    // The continuous platen scan, one call per step: the start returns with
+    // code 1282 at the first scanned page, each continue at the next page,
+    // and the end fetches the task's files. An empty task id means the one
+    // this session's start received.
+    KozuMfpGetFileResult* ScanFileContinueStart(KozuMfpScanStartParam* param, QString dir,
+                                                QVector<QString>& files, QString taskId);
+    KozuMfpGetFileResult* ScanFileContinue(KozuMfpScanStartParam* param, QString dir,
+                                           QVector<QString>& files, QString taskId);
+    KozuMfpGetFileResult* ScanFileContinueEnd(KozuMfpScanStartParam* param, QString dir,
+                                              QVector<QString>& files, QString taskId,
+                                              QString modeType);
+    // The multi-file scan of the Tavik family, to which ScanFile hands a
+    // started Tavik task. The caller owns the result.
+    KozuMfpGetFileResult* ScanFileTavikModle(KozuMfpScanStartResult start,
+                                             KozuMfpScanStartParam* param, QVector<QString>& files);
+
     // Folder into which received files are written; the scan operations set
     // it from their folder argument.
     void setScanFolder(const QString& folder) { m_scanFolder = folder; }
@@ -75,6 +106,7 @@ public:
     KozuMfpClientBase* transport() const { return m_transport.get(); }
 
 private:
+    friend class KozuMfpScanFlow;
     enum class ReadMode { AfterRequest, OnlyRead };
 
     static void creatLog(bool useTempFolder);
@@ -83,6 +115,7 @@ private:
     bool writeRequest(const KozuMfpMessage& message);
     KozuMfpMessage* receiveReply(ReadMode mode);
     KozuMfpMessage* readFrame(ReadMode mode);
+    bool continuationTaskId(const QString& taskId, const char* operation, QString* sent);
 
     std::unique_ptr<KozuMfpClientBase> m_transport;
     QString m_applicationDir;
@@ -101,4 +134,12 @@ private:
     std::unique_ptr<KozuMfpScanStartResult> m_pendingScanStart;
     QByteArray m_carriedOver;
     std::atomic<bool> m_cancel{false};
+    // The task id and file name are read from other threads while a scan
+    // writes them.
+    std::mutex m_scanNameMutex;
+    // Set while a scan operation or a cancel uses the link, so that a
+    // cancel from another thread never talks over a scan on the same link.
+    std::mutex m_linkMutex;
+    std::condition_variable m_linkFree;
+    bool m_linkBusy = false;
 };

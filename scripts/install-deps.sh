@@ -10,7 +10,10 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # libraries
   qtbase5-dev qttools5-dev qttools5-dev-tools libqt5svg5-dev
+  # TIFF pictures for the picture conversions (Qt's image-format plugins)
+  qt5-image-formats-plugins
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
+  libjpeg-dev libtiff-dev
   libspdlog-dev libfmt-dev rapidjson-dev
   libquazip1-qt5-dev libminizip-dev zlib1g-dev
   libtesseract-dev tesseract-ocr tesseract-ocr-eng

@@ -4,12 +4,13 @@
 #include <QJsonObject>
 
 #include "simeventlog.h"
+#include "simscanner.h"
 
 namespace kozusim {
 
-SimConnection::SimConnection(int id, QTcpSocket* socket, RuleBook& rules, EventLog& log,
-                             QObject* parent)
-    : QObject(parent), m_id(id), m_socket(socket), m_rules(rules), m_log(log) {
+SimConnection::SimConnection(int id, QTcpSocket* socket, RuleBook& rules, ScanTaskTable& scanner,
+                             EventLog& log, QObject* parent)
+    : QObject(parent), m_id(id), m_socket(socket), m_rules(rules), m_scanner(scanner), m_log(log) {
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_pause.setSingleShot(true);
@@ -84,6 +85,16 @@ void SimConnection::handleFrame(const ReceivedFrame& frame) {
         return;
     }
     Decision decision = m_rules.decide(frame.type);
+    if (decision.answer == Decision::Answer::None && m_scanner.enabled() &&
+        ScanTaskTable::handles(frame.type)) {
+        // The frame event goes first, then the task events it causes.
+        event.insert("answer", answerName(Decision::Answer::Scanner));
+        m_log.write(event);
+        m_queue.enqueue(
+            {frame.type, m_scanner.answer(frame.type, frame.sendType, frame.json, m_id)});
+        startNext();
+        return;
+    }
     event.insert("answer", answerName(decision.answer));
     if (!decision.ruleName.isEmpty()) {
         event.insert("rule", decision.ruleName);

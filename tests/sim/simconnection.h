@@ -15,6 +15,7 @@
 namespace kozusim {
 
 class EventLog;
+class ScanTaskTable;
 
 // File parts are streamed in pieces of this size while the socket drains.
 constexpr qint64 kStreamChunkBytes = 1 << 20;
@@ -25,8 +26,8 @@ constexpr qint64 kRawHighWaterBytes = 8 * kStreamChunkBytes;
 class SimConnection : public QObject {
     Q_OBJECT
 public:
-    SimConnection(int id, QTcpSocket* socket, RuleBook& rules, EventLog& log,
-                  QObject* parent = nullptr);
+    SimConnection(int id, QTcpSocket* socket, RuleBook& rules, ScanTaskTable& scanner,
+                  EventLog& log, QObject* parent = nullptr);
     int id() const { return m_id; }
     // Drops the link at once; unsent bytes are lost.
     void abort();
@@ -51,6 +52,7 @@ private:
     int m_id;
     QTcpSocket* m_socket;
     RuleBook& m_rules;
+    ScanTaskTable& m_scanner;
     EventLog& m_log;
     FrameReader m_reader;
     QQueue<Pending> m_queue;

@@ -23,6 +23,10 @@ ReplyStream::ReplyStream(const QByteArray& stray, const QVector<OutFrame>& frame
             Segment file;
             file.patternLength = fileBytes;
             file.invert = invert;
+            if (!frame.filePath.isEmpty()) {
+                file.file = std::make_shared<QFile>(frame.filePath);
+                file.file->open(QIODevice::ReadOnly);
+            }
             m_segments.append(file);
             m_size += fileBytes;
         }
@@ -60,7 +64,16 @@ QByteArray ReplyStream::read(qint64 maxBytes) {
         const Segment& segment = m_segments.at(m_index);
         const qint64 take = qMin(segment.length() - m_offsetInSegment, want - filled);
         char* dst = out.data() + filled;
-        if (segment.patternLength >= 0) {
+        if (segment.file) {
+            // A file that is shorter than announced goes on as zero bytes.
+            const qint64 got = segment.file->read(dst, take);
+            if (got < take) {
+                memset(dst + qMax<qint64>(got, 0), 0, size_t(take - qMax<qint64>(got, 0)));
+            }
+            if (segment.invert) {
+                invertInPlace(dst, take);
+            }
+        } else if (segment.patternLength >= 0) {
             fillPattern(dst, quint64(m_offsetInSegment), take);
             if (segment.invert) {
                 invertInPlace(dst, take);

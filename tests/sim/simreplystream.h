@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QVector>
+
+#include <memory>
 
 #include "simrulebook.h"
 
@@ -27,6 +30,7 @@ private:
     struct Segment {
         QByteArray literal;  // used when patternLength < 0
         qint64 patternLength = -1;
+        std::shared_ptr<QFile> file;  // the bytes come from this file, read in order
         bool invert = false;
         qint64 length() const { return patternLength >= 0 ? patternLength : literal.size(); }
     };

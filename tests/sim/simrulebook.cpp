@@ -299,6 +299,8 @@ const char* answerName(Decision::Answer answer) {
             return "rule";
         case Decision::Answer::Silent:
             return "silent";
+        case Decision::Answer::Scanner:
+            return "scanner";
         case Decision::Answer::None:
             break;
     }

@@ -65,6 +65,7 @@ struct OutFrame {
     qint64 stopAfter = -1;
     std::optional<quint32> totalLength;
     std::optional<QByteArray> trailer;
+    QString filePath;  // when set, the file part is this file's bytes (fileSize of them)
 };
 
 struct ReplyPlan {
@@ -77,7 +78,7 @@ struct ReplyPlan {
 };
 
 struct Decision {
-    enum class Answer { Default, Rule, Silent, None };
+    enum class Answer { Default, Rule, Silent, None, Scanner };
     Answer answer = Answer::None;
     QString ruleName;
     std::optional<ReplyPlan> plan;

@@ -9,7 +9,10 @@
 
 namespace kozusim {
 
-SimServer::SimServer(EventLog& log, QObject* parent) : QObject(parent), m_log(log) {
+SimServer::SimServer(EventLog& log, QObject* parent)
+    : QObject(parent),
+      m_log(log),
+      m_scanner([&log](const QJsonObject& event) { log.write(event); }) {
     connect(&m_server, &QTcpServer::newConnection, this, &SimServer::onNewConnection);
 }
 
@@ -46,7 +49,8 @@ bool SimServer::listen(const QString& address, quint16 port, QString* error) {
 
 void SimServer::onNewConnection() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        auto* connection = new SimConnection(m_nextConnectionId++, socket, m_rules, m_log, this);
+        auto* connection =
+            new SimConnection(m_nextConnectionId++, socket, m_rules, m_scanner, m_log, this);
         m_connections.append(connection);
         connect(connection, &SimConnection::closed, this, [this](SimConnection* closed) {
             m_connections.removeOne(closed);
@@ -105,6 +109,18 @@ bool SimServer::execute(const QJsonObject& command, QJsonObject* ack, QString* e
         for (SimConnection* connection : open) {
             connection->abort();
         }
+    } else if (cmd == QLatin1String("scanner")) {
+        ScannerProfile profile;
+        if (!parseScannerProfile(command, &profile, error)) {
+            return false;
+        }
+        if (command.contains("enable") && !command.value("enable").isBool()) {
+            *error = "\"enable\" must be true or false";
+            return false;
+        }
+        m_scanner.setProfile(profile);
+        m_scanner.setEnabled(command.value("enable").toBool(true));
+        ack->insert("scanner", m_scanner.enabled());
     } else if (cmd == QLatin1String("ping")) {
     } else if (cmd == QLatin1String("quit")) {
         emit quitRequested();

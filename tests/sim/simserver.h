@@ -9,6 +9,7 @@
 #include <QTcpServer>
 
 #include "simrulebook.h"
+#include "simscanner.h"
 
 namespace kozusim {
 
@@ -44,6 +45,7 @@ private:
     EventLog& m_log;
     QTcpServer m_server;
     RuleBook m_rules;
+    ScanTaskTable m_scanner;
     QList<SimConnection*> m_connections;
     int m_nextConnectionId = 1;
 };

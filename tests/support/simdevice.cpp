@@ -122,6 +122,10 @@ bool SimDevice::closeConnections() {
     return command({{"cmd", "closeConnections"}});
 }
 
+bool SimDevice::setScanner(const ScannerProfile& profile) {
+    return command(profile.toCommand());
+}
+
 void SimDevice::readNewEvents() const {
     QMutexLocker lock(&m_eventsMutex);
     QFile file(m_eventsPath);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 
+#include "scannerprofile.h"
 #include "simrule.h"
 
 namespace kozutest {
@@ -56,6 +57,9 @@ public:
     bool clearRules();
     // Drops every open connection at once.
     bool closeConnections();
+    // Switches the scanner on (scan requests without a rule then go to its
+    // task table) and sets how the tasks started from now on behave.
+    bool setScanner(const ScannerProfile& profile);
 
     // Every event line so far, in order.
     QVector<QJsonObject> events() const;

@@ -1,0 +1,295 @@
+// A whole scan through the library against the simulated device, beside a
+// plain socket client that fetches the same files, and the peak memory of
+// the process: the files stream to disk, so the peak stays flat however many
+// pages come.
+//
+//   bench_scan [pages] [dpi] [format]   (default 50 600 jpeg; run it inside a
+//                                        network namespace or on a quiet
+//                                        loopback)
+//
+// The figures to compare across changes: library pages/s against plain
+// pages/s in the fetch phase, and the peak RSS growth against the bytes
+// received.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+
+#include <sys/resource.h>
+
+#include <memory>
+
+#include "kozumfpclinet.h"
+#include "kozumfpframe.h"
+#include "kozumfpparams.h"
+#include "kozumfpscantiming.h"
+#include "scannerprofile.h"
+#include "simdevice.h"
+
+namespace {
+
+constexpr int kDefaultPages = 50;
+constexpr int kDefaultDpi = 600;
+// Polling period of both clients: short, so that the figures show the
+// transfer and not the waits.
+constexpr int kPollMs = 20;
+constexpr int kReadWaitMs = 60000;
+constexpr qint64 kReadChunk = 1 << 20;
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// Peak resident set size of this process so far, in KiB.
+long peakRssKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+KozuMfpScanStartParam benchParam(int dpi, const QString& format) {
+    KozuMfpScanStartParam param;
+    param.ClientVersion = QStringLiteral("bench@vonn_6.1.59");
+    param.ColorMode = QStringLiteral("fullcolor");
+    param.OriginalSource = QStringLiteral("feeder");
+    param.OriginalSize = QStringLiteral("a4");
+    param.Resolution = dpi;
+    param.Compression = QStringLiteral("jpeg");
+    param.FileFormat = format;
+    param.FileName = QStringLiteral("bench_number");
+    return param;
+}
+
+// The sim's clock, in ms, of the first get-file request and of the end of
+// the last get-file reply, from `from` on in its events.
+bool fetchPhase(const kozutest::SimDevice& sim, int from, double* ms) {
+    const QVector<QJsonObject> events = sim.events();
+    double first = -1;
+    double last = -1;
+    for (int i = from; i < events.size(); ++i) {
+        const QJsonObject& e = events.at(i);
+        if (e.value("event") == "frame" && e.value("type").toInt() == 0x0305 && first < 0) {
+            first = e.value("ms").toDouble();
+        }
+        if (e.value("event") == "reply" && e.value("requestType").toInt() == 0x0305) {
+            last = e.value("ms").toDouble();
+        }
+    }
+    *ms = last - first;
+    return first >= 0 && last >= first;
+}
+
+// A client with no library: frames by hand, file parts straight to disk.
+class PlainClient {
+public:
+    bool connect(const QString& host, quint16 port) {
+        m_socket.connectToHost(host, port);
+        return m_socket.waitForConnected(kReadWaitMs);
+    }
+
+    // One request and its reply; a file part goes to `fileOut` when given.
+    bool ask(quint16 type, const QByteArray& json, QJsonObject* reply, QFile* fileOut = nullptr) {
+        for (const QByteArray& piece : kozu::frame::encodeRequest(type, 0, json, 0).head) {
+            m_socket.write(piece);
+        }
+        m_socket.write(kozu::frame::kTrailer, kozu::frame::kTrailerSize);
+        QByteArray head;
+        if (!readExactly(kozu::frame::kHeaderSize, &head)) {
+            return false;
+        }
+        auto u16 = [&head](int at) {
+            return quint16(quint8(head[at]) | quint8(head[at + 1]) << 8);
+        };
+        const quint32 total = quint32(u16(2)) | quint32(u16(4)) << 16;
+        const int jsonLength = u16(10);
+        QByteArray body;
+        if (!readExactly(jsonLength, &body)) {
+            return false;
+        }
+        *reply = QJsonDocument::fromJson(body).object();
+        qint64 fileBytes = qint64(total) - kozu::frame::kOverhead - jsonLength;
+        while (fileBytes > 0) {
+            if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(kReadWaitMs)) {
+                return false;
+            }
+            const QByteArray piece = m_socket.read(qMin(fileBytes, kReadChunk));
+            if (fileOut != nullptr) {
+                fileOut->write(piece);
+            }
+            fileBytes -= piece.size();
+        }
+        QByteArray trailer;
+        return readExactly(kozu::frame::kTrailerSize, &trailer);
+    }
+
+private:
+    bool readExactly(qint64 n, QByteArray* out) {
+        out->clear();
+        while (out->size() < n) {
+            if (m_socket.bytesAvailable() == 0 && !m_socket.waitForReadyRead(kReadWaitMs)) {
+                return false;
+            }
+            out->append(m_socket.read(n - out->size()));
+        }
+        return true;
+    }
+
+    QTcpSocket m_socket;
+};
+
+struct PlainRun {
+    bool ok = false;
+    int files = 0;
+    qint64 bytes = 0;
+    qint64 fetchMs = 0;
+};
+
+// Starts a task like the library does, waits for it, then times the fetch.
+PlainRun plainScan(const kozutest::SimDevice& sim, const KozuMfpScanStartParam& param,
+                   const QString& folder) {
+    PlainRun run;
+    PlainClient client;
+    QJsonObject reply;
+    if (!client.connect(sim.address(), sim.port()) ||
+        !client.ask(0x0300, param.ToJson().toUtf8(), &reply) ||
+        reply.value("ErrorCode").toInt() != 0) {
+        return run;
+    }
+    const QByteArray task = QJsonDocument(QJsonObject{{"TaskId", reply.value("TaskId")},
+                                                      {"FileName", reply.value("FileName")}})
+                                .toJson(QJsonDocument::Compact);
+    const QByteArray getFile = QJsonDocument(QJsonObject{{"FileName", reply.value("FileName")}})
+                                   .toJson(QJsonDocument::Compact);
+    for (;;) {
+        if (!client.ask(0x0301, task, &reply)) {
+            return run;
+        }
+        const QString state = reply.value("State").toString();
+        if (state == QLatin1String("FINISHED")) {
+            break;
+        }
+        if (state != QLatin1String("QUEUED") && state != QLatin1String("STARTED") &&
+            state != QLatin1String("SCANNED")) {
+            return run;
+        }
+        if (state == QLatin1String("SCANNED") && reply.value("PageCount").toInt() > 0) {
+            QJsonObject ended;
+            client.ask(0x0302, task, &ended);
+        }
+        QThread::msleep(kPollMs);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        QFile out(QDir(folder).filePath(QStringLiteral("plain_%1").arg(run.files + 1)));
+        if (!out.open(QIODevice::WriteOnly) || !client.ask(0x0305, getFile, &reply, &out) ||
+            reply.value("ErrorCode").toInt() != 0) {
+            return run;
+        }
+        run.bytes += out.size();
+        ++run.files;
+        if (reply.value("FileCount").toInt() == 1) {
+            break;
+        }
+    }
+    run.fetchMs = clock.elapsed();
+    run.ok = true;
+    return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int pages = args.size() > 1 ? args.at(1).toInt() : kDefaultPages;
+    const int dpi = args.size() > 2 ? args.at(2).toInt() : kDefaultDpi;
+    const QString format = args.size() > 3 ? args.at(3) : QStringLiteral("jpeg");
+    QTextStream out(stdout);
+
+    kozutest::SimDevice sim;
+    if (!sim.isListening() ||
+        !sim.setScanner(kozutest::ScannerProfile().pages(pages).startedPolls(1))) {
+        out << "cannot start the simulated device: " << sim.errorString() << "\n";
+        return 1;
+    }
+    QTemporaryDir libraryDir;
+    QTemporaryDir plainDir;
+    kozu::scantiming::setWaitsForTesting(kPollMs, kPollMs);
+    const KozuMfpScanStartParam record = benchParam(dpi, format);
+
+    // The library: a whole ScanFile.
+    const long rssBefore = peakRssKiB();
+    const int libraryEvents = sim.events().size();
+    KozuMfpScanStartParam param = record;
+    QVector<QString> files;
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<KozuMfpGetFileResult> result;
+    {
+        KozuMfpClinet session("", sim.address(), sim.port(), 0, 0, {});
+        if (!session.ConnectDevice()) {
+            out << "cannot connect\n";
+            return 1;
+        }
+        result.reset(session.ScanFile(&param, libraryDir.path(), files));
+        session.Disconect();
+    }
+    const qint64 wholeMs = clock.elapsed();
+    const long rssAfterLibrary = peakRssKiB();
+    if (!result || result->ErrorCode != 0 || files.isEmpty()) {
+        out << "library scan failed: " << (result ? result->ToJson() : QString("no result"))
+            << "\n";
+        return 1;
+    }
+    qint64 bytes = 0;
+    for (const QString& file : files) {
+        bytes += QFileInfo(file).size();
+    }
+    double libraryFetchMs = 0;
+    if (!fetchPhase(sim, libraryEvents, &libraryFetchMs)) {
+        out << "no fetch phase in the events\n";
+        return 1;
+    }
+
+    // The same files through a plain socket.
+    const PlainRun plain = plainScan(sim, record, plainDir.path());
+    if (!plain.ok) {
+        out << "plain scan failed\n";
+        return 1;
+    }
+
+    auto perSecond = [](double amount, double ms) { return ms > 0 ? amount * 1000.0 / ms : 0.0; };
+    out << QString("scan of %1 pages, %2 dpi, %3: %4 files, %5 MiB\n")
+               .arg(pages)
+               .arg(dpi)
+               .arg(format)
+               .arg(files.size())
+               .arg(bytes / kMiB, 0, 'f', 1);
+    out << QString("library whole scan  %1 ms (the device makes the pages meanwhile)\n")
+               .arg(wholeMs);
+    out << QString("library fetch       %1 ms  %2 pages/s  %3 MiB/s\n")
+               .arg(libraryFetchMs, 0, 'f', 0)
+               .arg(perSecond(pages, libraryFetchMs), 0, 'f', 1)
+               .arg(perSecond(bytes / kMiB, libraryFetchMs), 0, 'f', 1);
+    out << QString("plain fetch         %1 ms  %2 pages/s  %3 MiB/s  (%4 files, %5 MiB)\n")
+               .arg(plain.fetchMs)
+               .arg(perSecond(pages, double(plain.fetchMs)), 0, 'f', 1)
+               .arg(perSecond(plain.bytes / kMiB, double(plain.fetchMs)), 0, 'f', 1)
+               .arg(plain.files)
+               .arg(plain.bytes / kMiB, 0, 'f', 1);
+    out << QString("library / plain     %1\n")
+               .arg(plain.fetchMs > 0 ? libraryFetchMs / double(plain.fetchMs) : 0.0, 0, 'f', 2);
+    out << QString(
+               "peak RSS            %1 MiB before, %2 MiB after the library scan "
+               "(+%3 MiB for %4 MiB received)\n")
+               .arg(rssBefore / 1024.0, 0, 'f', 1)
+               .arg(rssAfterLibrary / 1024.0, 0, 'f', 1)
+               .arg((rssAfterLibrary - rssBefore) / 1024.0, 0, 'f', 1)
+               .arg(bytes / kMiB, 0, 'f', 1);
+    return 0;
+}

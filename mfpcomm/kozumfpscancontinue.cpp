@@ -1,0 +1,168 @@
+// The continuous platen scan: one device task extended page by page.
+#include <QDebug>
+
+#include <memory>
+
+#include "kozulog.h"
+#include "kozumfpclinet.h"
+#include "kozumfpparams.h"
+#include "kozumfpprotocol.h"
+#include "kozumfpscanflow.h"
+
+namespace {
+
+using Result = std::unique_ptr<KozuMfpGetFileResult>;
+
+Result noRecord(const char* operation) {
+    KOZU_COMM_ERROR("{} without a scan record", operation);
+    return KozuMfpScanFlow::libraryResult(KozuMfpErrParam,
+                                          KozuMfpProtoCol::GetErrDescription(KozuMfpErrParam),
+                                          QStringLiteral("%1 no scan record").arg(operation));
+}
+
+}  // namespace
+
+// The task id the continue and end steps send: the caller's, else the one of
+// this session's continuous start. Without either there is no task to name.
+bool KozuMfpClinet::continuationTaskId(const QString& taskId, const char* operation,
+                                       QString* sent) {
+    if (!taskId.isEmpty()) {
+        *sent = taskId;
+        return true;
+    }
+    if (!m_pendingScanStart) {
+        KOZU_COMM_ERROR("{} has no task id and this session started no continuous scan", operation);
+        return false;
+    }
+    *sent = m_pendingScanStart->TaskId;
+    return true;
+}
+
+KozuMfpGetFileResult* KozuMfpClinet::ScanFileContinueStart(KozuMfpScanStartParam* param,
+                                                           QString dir, QVector<QString>& files,
+                                                           QString taskId) {
+    const KozuMfpScanFlow::LinkHold link(*this);
+    qDebug() << "ScanFileContinueStart...........";
+    setScanFolder(dir);
+    if (!param) {
+        return noRecord("ScanFileContinueStart").release();
+    }
+
+    KozuMfpScanFlow flow(*this, KozuMfpScanFlow::Op::ContinueStart, param, files, dir);
+    if (Result failure = flow.start()) {
+        return failure.release();
+    }
+    const KozuMfpScanStartResult& started = flow.startResult();
+    const QString sentId = taskId.isEmpty() ? started.TaskId : taskId;
+    setScanTaskID(sentId);
+    setScanFileName(started.FileName);
+    KOZU_COMM_WARN("scan contiue file name is {}", started.FileName);
+
+    KozuMfpTaskParam task(QStringLiteral("{}"));
+    task.TaskId = sentId;
+    task.FileName = started.FileName;
+    const QString taskJson = task.GetJson();
+    if (param->FileName.isEmpty()) {
+        param->FileName = QStringLiteral("temp");
+    }
+    KozuMfpScanFlow::PollOutcome polled = flow.poll(taskJson, false);
+    if (!polled.finished) {
+        return polled.result.release();
+    }
+    return flow.fetch(param->FileName).release();
+}
+
+KozuMfpGetFileResult* KozuMfpClinet::ScanFileContinue(KozuMfpScanStartParam* param, QString dir,
+                                                      QVector<QString>& files, QString taskId) {
+    const KozuMfpScanFlow::LinkHold link(*this);
+    qDebug() << "ScanFileContinue...........";
+    setScanFolder(dir);
+    if (!param) {
+        return noRecord("ScanFileContinue").release();
+    }
+    QString sentId;
+    if (!continuationTaskId(taskId, "ScanFileContinue", &sentId)) {
+        return KozuMfpScanFlow::libraryResult(
+                   KozuMfpErrTaskNotFound,
+                   KozuMfpProtoCol::GetErrDescription(KozuMfpErrTaskNotFound),
+                   QStringLiteral("ScanFileContinue no task id and no started scan"))
+            .release();
+    }
+
+    KozuMfpTaskParam task(QStringLiteral("{}"));
+    task.TaskId = sentId;
+    task.FileName = param->FileName;
+    const QString taskJson = task.GetJson();
+    if (param->FileName.isEmpty()) {
+        param->FileName = QStringLiteral("temp");
+    }
+
+    const std::unique_ptr<KozuMfpMessage> reply(
+        Request(KozuMfpMsgScanContinue, taskJson, QString()));
+    if (!reply) {
+        qDebug().noquote().nospace() << "ScanFileContinue scanStartResponse is "
+                                     << "nullptr";
+        return KozuMfpScanFlow::libraryResult(
+                   KozuMfpErrScanStart, QString(),
+                   QStringLiteral("ScanFileContinue do ScanStart ret null"))
+            .release();
+    }
+    qDebug().noquote().nospace() << "SCANNED:" << reply->json;
+
+    KozuMfpScanFlow flow(*this, KozuMfpScanFlow::Op::Continue, param, files, dir);
+    KozuMfpScanFlow::PollOutcome polled = flow.poll(taskJson, true);
+    if (!polled.finished) {
+        return polled.result.release();
+    }
+    return flow.fetch(param->FileName).release();
+}
+
+KozuMfpGetFileResult* KozuMfpClinet::ScanFileContinueEnd(KozuMfpScanStartParam* param, QString dir,
+                                                         QVector<QString>& files, QString taskId,
+                                                         QString modeType) {
+    const KozuMfpScanFlow::LinkHold link(*this);
+    qDebug() << "ScanFileContinueEnd...........";
+    setScanFolder(dir);
+    KOZU_COMM_INFO("ScanFileContinueEnd modetype is {}", modeType);
+    if (!param) {
+        return noRecord("ScanFileContinueEnd").release();
+    }
+    QString sentId;
+    if (!continuationTaskId(taskId, "ScanFileContinueEnd", &sentId)) {
+        return KozuMfpScanFlow::libraryResult(
+                   KozuMfpErrTaskNotFound,
+                   KozuMfpProtoCol::GetErrDescription(KozuMfpErrTaskNotFound),
+                   QStringLiteral("ScanFileContinueEnd no task id and no started scan"))
+            .release();
+    }
+
+    KozuMfpTaskParam task(QStringLiteral("{}"));
+    task.TaskId = sentId;
+    task.FileName = param->FileName;
+    const QString taskJson = task.GetJson();
+    if (param->FileName.isEmpty()) {
+        param->FileName = QStringLiteral("temp");
+    }
+
+    const std::unique_ptr<KozuMfpMessage> reply(Request(KozuMfpMsgScanEnd, taskJson, QString()));
+    if (!reply) {
+        qDebug().noquote().nospace() << "ScanFileContinueEnd do ScanEnd ret is "
+                                     << "nullptr";
+        return KozuMfpScanFlow::libraryResult(
+                   KozuMfpErrScanStart, QString(),
+                   QStringLiteral("ScanFileContinueEnd do ScanEnd ret null"))
+            .release();
+    }
+    qDebug().noquote().nospace() << "SCANNED:" << reply->json;
+
+    KozuMfpScanFlow flow(*this, KozuMfpScanFlow::Op::ContinueEnd, param, files, dir);
+    KozuMfpScanFlow::PollOutcome polled = flow.poll(taskJson, false, modeType);
+    if (!polled.finished) {
+        return polled.result.release();
+    }
+    const bool gq = modeType.toUpper().contains(QLatin1String("GQ"));
+    if (gq) {
+        KOZU_COMM_INFO("gq8 use");
+    }
+    return flow.fetch(gq ? param->FileName : QString()).release();
+}

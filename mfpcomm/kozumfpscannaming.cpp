@@ -1,0 +1,50 @@
+#include "kozumfpscannaming.h"
+
+namespace kozu::scannaming {
+
+namespace {
+
+const QLatin1String kNumberMark("number");
+
+// The device name from its first '.', or all of it when it has none.
+QString fromFirstDot(const QString& deviceName) {
+    const int dot = deviceName.indexOf(QLatin1Char('.'));
+    return dot < 0 ? deviceName : deviceName.mid(dot);
+}
+
+bool isJpeg(const QString& fileFormat) {
+    return fileFormat == QLatin1String("jpeg") || fileFormat == QLatin1String("jpg");
+}
+
+}  // namespace
+
+QString finalName(const QString& base, const QString& deviceName, const QString& fileFormat,
+                  Rule rule) {
+    if (!base.contains(kNumberMark)) {
+        return base + fromFirstDot(deviceName);
+    }
+    const int baseUnderscore = base.lastIndexOf(QLatin1Char('_'));
+    const QString prefix = baseUnderscore < 0 ? base : base.left(baseUnderscore);
+    const bool underscoreAfterFirst = deviceName.indexOf(QLatin1Char('_'), 1) > 0;
+
+    QString rest;
+    if (rule == Rule::Single && underscoreAfterFirst && isJpeg(fileFormat)) {
+        rest = deviceName.mid(deviceName.lastIndexOf(QLatin1Char('_')));
+    } else if (rule == Rule::Continuous && underscoreAfterFirst) {
+        rest = deviceName.mid(deviceName.indexOf(QLatin1Char('_')));
+    } else {
+        rest = fromFirstDot(deviceName);
+    }
+    return prefix + rest;
+}
+
+QString withSuffix(const QString& name, int n) {
+    const QString suffix = QStringLiteral("(%1)").arg(n);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0) {
+        return name + suffix;
+    }
+    return name.left(dot) + suffix + name.mid(dot);
+}
+
+}  // namespace kozu::scannaming

@@ -1,0 +1,32 @@
+// How a received scan file is named: pure text rules, no file system.
+#pragma once
+
+#include <QString>
+
+#include "kozumfpcomm_export.h"
+
+namespace kozu::scannaming {
+
+// The single scan takes a JPEG page's number from the device name's last
+// '_'; the continuous scan takes everything from the first '_', whatever
+// the format.
+enum class Rule { Single, Continuous };
+
+// The name a received file gets in the caller's folder, from the caller's
+// base name (the scan record's FileName), the device's name for the file
+// and the scan record's FileFormat.
+//
+// A base holding "number" keeps its part before its last '_' and takes the
+// rest from the device name: from its '_' (see Rule) when the device name
+// has a '_' after its first character (the single scan only for "jpeg" and
+// "jpg"), else from its first '.'. Any other base takes the device name's
+// part from its first '.'. A device name without a '.' is taken whole.
+KOZUMFPCOMM_EXPORT QString finalName(const QString& base, const QString& deviceName,
+                                     const QString& fileFormat, Rule rule);
+
+// `name` with the suffix "(n)" put before its extension (the part
+// from the last '.', when that '.' is not the first character):
+// "report.jpg", 2 -> "report(2).jpg".
+KOZUMFPCOMM_EXPORT QString withSuffix(const QString& name, int n);
+
+}  // namespace kozu::scannaming

@@ -1,0 +1,122 @@
+#include "kozumfpscanstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "kozulog.h"
+#include "kozumfpscannaming.h"
+
+namespace kozu {
+
+namespace {
+
+constexpr const char* kReceiveFolderPattern = "/.kozuscan-XXXXXX";
+constexpr const char* kTempFileName = "tmp.dat";
+// Suffixes tried before a clashing name is given up.
+constexpr int kMaxSuffix = 100000;
+
+bool existsOnDisk(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+}  // namespace
+
+ScanFileStore::ScanFileStore(const QString& folder) : m_folder(folder) {}
+
+ScanFileStore::~ScanFileStore() {
+    dropReceiveFolder();
+}
+
+QString ScanFileStore::receiveFolder() {
+    if (m_receive.isEmpty()) {
+        QTemporaryDir dir(m_folder + QLatin1String(kReceiveFolderPattern));
+        if (!dir.isValid()) {
+            KOZU_COMM_ERROR("cannot create a receive folder in {}: {}", m_folder,
+                            dir.errorString());
+            return QString();
+        }
+        dir.setAutoRemove(false);
+        m_receive = dir.path();
+    }
+    return m_receive;
+}
+
+bool ScanFileStore::hasReceived(const QString& deviceName) const {
+    if (m_receive.isEmpty()) {
+        return false;
+    }
+    const QFileInfo info(m_receive + QLatin1Char('/') + deviceName);
+    return info.isFile() && !info.isSymLink();
+}
+
+QString ScanFileStore::freeName(const QString& name, bool avoidExisting) const {
+    auto taken = [&](const QString& candidate) {
+        const QString path = m_folder + QLatin1Char('/') + candidate;
+        return m_stored.contains(path) || (avoidExisting && existsOnDisk(path));
+    };
+    if (!taken(name)) {
+        return name;
+    }
+    for (int n = 2; n <= kMaxSuffix; ++n) {
+        const QString candidate = scannaming::withSuffix(name, n);
+        if (!m_stored.contains(m_folder + QLatin1Char('/') + candidate) &&
+            !existsOnDisk(m_folder + QLatin1Char('/') + candidate)) {
+            return candidate;
+        }
+    }
+    return QString();
+}
+
+ScanFileStore::Placement ScanFileStore::place(const QString& deviceName, const QString& finalName) {
+    const QString source = m_receive + QLatin1Char('/') + deviceName;
+    Placement placement;
+    placement.path = source;
+
+    const QString name = freeName(finalName, false);
+    placement.destination = m_folder + QLatin1Char('/') + (name.isEmpty() ? finalName : name);
+    if (!name.isEmpty()) {
+        if (name != finalName) {
+            KOZU_COMM_WARN("{} was stored earlier in this scan, keeping both as {}", finalName,
+                           name);
+        }
+        if (existsOnDisk(placement.destination)) {
+            QFile::remove(placement.destination);
+        }
+        placement.renamed = QFile::rename(source, placement.destination);
+        if (placement.renamed) {
+            placement.path = placement.destination;
+            m_stored.insert(placement.path);
+            return placement;
+        }
+    }
+
+    // The file stays under the device's name, beside the others.
+    const QString fallback = freeName(deviceName, true);
+    if (!fallback.isEmpty() && QFile::rename(source, m_folder + QLatin1Char('/') + fallback)) {
+        placement.path = m_folder + QLatin1Char('/') + fallback;
+        m_stored.insert(placement.path);
+        KOZU_COMM_WARN("received file kept as {}", placement.path);
+        return placement;
+    }
+    // It cannot leave the receive folder: leave that folder to it and
+    // receive the next file in a fresh one.
+    KOZU_COMM_ERROR("received file stays at {}", source);
+    m_stored.insert(source);
+    m_receive.clear();
+    return placement;
+}
+
+void ScanFileStore::dropReceiveFolder() {
+    if (m_receive.isEmpty()) {
+        return;
+    }
+    QFile::remove(m_receive + QLatin1Char('/') + QLatin1String(kTempFileName));
+    // Only an empty folder goes; a file that could not be moved stays.
+    QDir().rmdir(m_receive);
+    m_receive.clear();
+}
+
+}  // namespace kozu

@@ -1,0 +1,318 @@
+// The single scan against the simulated device: whole scans in each format,
+// naming, every way a scan fails, and the Tavik family's stand-in.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "kozuflavour.h"
+#include "kozumfpprotocol.h"
+#include "scantestkit.h"
+
+namespace {
+
+using kozutest::entriesIn;
+using kozutest::ScannerProfile;
+using kozutest::scanParam;
+using kozutest::ScanSim;
+using kozutest::ShortScanWaits;
+using kozutest::SimFrame;
+using kozutest::SimRule;
+using Result = std::unique_ptr<KozuMfpGetFileResult>;
+
+// Waits of the session's transport where a test wants a silent device.
+constexpr int kShortWaitMs = 400;
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Pages in a received file, checked by decoding it (PDF: by its page tree).
+int pagesIn(const QString& path) {
+    if (path.endsWith(".pdf")) {
+        const QByteArray pdf = contentOf(path);
+        const int at = pdf.indexOf("/Count ");
+        return at < 0 ? 0 : pdf.mid(at + 7, 6).split(' ').first().toInt();
+    }
+    std::vector<cv::Mat> pages;
+    if (!cv::imreadmulti(path.toStdString(), pages, cv::IMREAD_UNCHANGED)) {
+        return 0;
+    }
+    for (const cv::Mat& page : pages) {
+        if (page.cols != kozutest::kPageWidth || page.rows != kozutest::kPageHeight) {
+            return -1;
+        }
+    }
+    return int(pages.size());
+}
+
+TEST(ScanFile, MultiPageScanInEachFormatReturnsEveryFileByItsName) {
+    const ShortScanWaits waits;
+    struct Case {
+        const char* format;
+        const char* fileName;
+        int sendType;
+        QStringList names;  // stored names, in order
+        int pagesPerFile;
+    };
+    const Case cases[] = {
+        {"jpeg", "scan_number", 0, {"scan_0001.jpg", "scan_0002.jpg", "scan_0003.jpg"}, 1},
+        {"jpeg", "scan_number", 1, {"scan_0001.jpg", "scan_0002.jpg", "scan_0003.jpg"}, 1},
+        {"tiff", "scan_number", 0, {"scan.tif"}, 3},
+        {"pdf", "report", 0, {"report.pdf"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " send type " + std::to_string(c.sendType));
+        ScanSim t(ScannerProfile().pages(3).queuedPolls(1).startedPolls(2), c.sendType);
+        ASSERT_TRUE(t.ready) << t.sim.errorString().toStdString();
+        KozuMfpScanStartParam param = scanParam(c.format, c.fileName);
+        QVector<QString> files;
+
+        const Result result(t.session.ScanFile(&param, t.dir(), files));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->ErrorCode, 0) << result->ToJson().toStdString();
+        EXPECT_TRUE(result->IsSuccess());
+        ASSERT_EQ(files.size(), c.names.size());
+        for (int i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(files[i], t.path(c.names[i]));
+            EXPECT_EQ(pagesIn(files[i]), c.pagesPerFile) << files[i].toStdString();
+        }
+        EXPECT_EQ(result->FileName, files.last());
+        // Nothing else is left in the folder, and the session keeps it.
+        EXPECT_EQ(entriesIn(t.dir()), c.names);
+        EXPECT_EQ(t.session.scanFolder(), t.dir());
+        EXPECT_FALSE(t.session.getScanTaskID().isEmpty());
+        // The scanned pages were ended once the device reported them.
+        EXPECT_FALSE(t.sim.receivedFrames(KozuMfpMsgScanEnd).isEmpty());
+    }
+}
+
+TEST(ScanFile, AnEmptyFileNameBecomesTemp) {
+    const ShortScanWaits waits;
+    ScanSim t;
+    ASSERT_TRUE(t.ready);
+    KozuMfpScanStartParam param = scanParam("jpeg", "");
+    QVector<QString> files;
+    const Result result(t.session.ScanFile(&param, t.dir(), files));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ErrorCode, 0);
+    EXPECT_EQ(param.FileName, QString("temp"));
+    EXPECT_EQ(files, QVector<QString>{t.path("temp.jpg")});
+}
+
+// Files of one scan are never replaced by a later file of the same scan;
+// a file from before the scan is.
+TEST(ScanFile, FilesNamedAlikeAreAllKept) {
+    const ShortScanWaits waits;
+    struct Case {
+        const char* what;
+        const char* fileName;
+        QStringList deviceNames;
+        QStringList before;  // files in the folder before the scan
+        QStringList stored;
+    };
+    const Case cases[] = {
+        {"names made alike", "report", {}, {}, {"report.jpg", "report(2).jpg", "report(3).jpg"}},
+        {"device names alike",
+         "",
+         {"temp.jpg", "temp.jpg", "temp.jpg"},
+         {},
+         {"temp.jpg", "temp(2).jpg", "temp(3).jpg"}},
+        {"suffix taken",
+         "report",
+         {},
+         {"report(2).jpg"},
+         {"report.jpg", "report(3).jpg", "report(4).jpg"}},
+        {"file from before", "report", {"A_1.jpg"}, {"report.jpg"}, {"report.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScanSim t(ScannerProfile()
+                      .pages(c.deviceNames.isEmpty() ? 3 : c.deviceNames.size())
+                      .fileNames(c.deviceNames));
+        ASSERT_TRUE(t.ready);
+        for (const QString& name : c.before) {
+            QFile old(t.path(name));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("from an earlier scan");
+        }
+        KozuMfpScanStartParam param = scanParam("jpeg", c.fileName);
+        QVector<QString> files;
+        const Result result(t.session.ScanFile(&param, t.dir(), files));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->ErrorCode, 0);
+        ASSERT_EQ(files.size(), c.stored.size());
+        QSet<QByteArray> contents;
+        for (int i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(files[i], t.path(c.stored[i]));
+            EXPECT_EQ(pagesIn(files[i]), 1);
+            contents.insert(contentOf(files[i]));
+        }
+        // Each page is a different picture: none overwrote another.
+        EXPECT_EQ(contents.size(), files.size());
+    }
+}
+
+TEST(ScanFile, AFailedRenameRecordsWhereTheFileIs) {
+    const ShortScanWaits waits;
+    ScanSim t(ScannerProfile().pages(2).fileNames({"DEV_0001.jpg", "DEV_0002.jpg"}));
+    ASSERT_TRUE(t.ready);
+    // A folder where the first page wants to go: it cannot be replaced.
+    ASSERT_TRUE(QDir(t.dir()).mkpath("scan_0001.jpg/keep"));
+    KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+    QVector<QString> files;
+
+    const Result result(t.session.ScanFile(&param, t.dir(), files));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ErrorCode, 0);
+    // The first page stays under the device's name; the second is named.
+    EXPECT_EQ(files, (QVector<QString>{t.path("DEV_0001.jpg"), t.path("scan_0002.jpg")}));
+    for (const QString& file : files) {
+        EXPECT_EQ(pagesIn(file), 1) << file.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(t.path("scan_0001.jpg/keep")).isDir());
+}
+
+// Everything but success: the result's code and texts, no files.
+TEST(ScanFile, FailuresEndWithTheirCodes) {
+    const ShortScanWaits waits;
+    const QString noFile = KozuMfpProtoCol::GetErrDescription(KozuMfpErrNoFileMade);
+    struct Case {
+        const char* what;
+        ScannerProfile profile;
+        std::function<void(ScanSim&)> setup;
+        bool nullResult;
+        int code;
+        QString description;  // expected start of Description
+        QString details;      // expected start of ErrorDetails
+    };
+    auto rule = [](SimRule r) {
+        return [r](ScanSim& t) {
+            t.session.setTimeOutMs(kShortWaitMs, 0, 0);
+            ASSERT_TRUE(t.sim.addRule(r));
+        };
+    };
+    auto nothing = [](ScanSim&) {};
+    const Case cases[] = {
+        {"busy", ScannerProfile(),
+         [](ScanSim& t) {
+             // A continuous scan on another session holds the device.
+             auto other = t.secondSession();
+             KozuMfpScanStartParam param = scanParam("jpeg", "x", true);
+             QVector<QString> files;
+             const Result held(other->ScanFileContinueStart(&param, t.dir(), files, ""));
+             ASSERT_TRUE(held);
+             ASSERT_EQ(held->ErrorCode, KozuMfpErrScanContinue);
+         },
+         false, 3, "device busy", "another scan task is running"},
+        {"start refused", ScannerProfile().startError(254, "scan parameter error"), nothing, false,
+         254, "scan parameter error", "do ScanStart ret not ok"},
+        {"no start reply", ScannerProfile(), rule(SimRule(KozuMfpMsgScanStart).silent()), false,
+         268, "", "ScanFile do ScanStart ret null"},
+        {"start reply never comes", ScannerProfile(),
+         rule(SimRule(KozuMfpMsgScanStart).replyType(0x8006)), false, 268, "",
+         "ScanFile do ScanStart fail loop read data"},
+        {"start reply not JSON", ScannerProfile(),
+         rule(SimRule(KozuMfpMsgScanStart).jsonText("busy?")), false, 268, "",
+         "ScanFile do ScanStart reply not readable"},
+        {"no original paper", ScannerProfile().endWith("ERROR", "no original paper", "", 2),
+         nothing, false, 263, "scan error state:ERROR msgno original paper  0", ""},
+        {"other error", ScannerProfile().endWith("ERROR", "paper jam", "feeder", 2), nothing, false,
+         267, "scan error state:ERROR msgpaper jam feeder 0", ""},
+        {"canceled at the device", ScannerProfile().endWith("CANCELED", "", "", 2), nothing, false,
+         9, QString::fromUtf8("取消"), ""},
+        {"unknown state", ScannerProfile().endWith("PAUSED", "odd", "", 2), nothing, false, 269,
+         "state PAUSED odd", ""},
+        {"cancel reply to a query", ScannerProfile(),
+         rule(SimRule(KozuMfpMsgScanState)
+                  .replyType(0x8304)
+                  .jsonMerge({{"State", "PAUSED"}, {"ErrorCode", 262}})),
+         false, 9, "usb cacel scan", ""},
+        {"no state reply", ScannerProfile(), rule(SimRule(KozuMfpMsgScanState).silent()), true, 0,
+         "", ""},
+        {"no get-file reply", ScannerProfile(), rule(SimRule(KozuMfpMsgGetFile).silent()), false,
+         270, "", "state: FINISHED scan finish do get file fail"},
+        {"file cut short", ScannerProfile(),
+         rule(SimRule(KozuMfpMsgGetFile).file(100000, "A_0001.jpg").stopAfter(4000)), false, 270,
+         "", "state: FINISHED scan finish do get file fail"},
+        {"file name refused", ScannerProfile(),
+         rule(SimRule(KozuMfpMsgGetFile).file(100, "../A_0001.jpg")), false, 270, "",
+         "state: FINISHED scan finish do get file fail"},
+        {"no file made", ScannerProfile().pages(0), nothing, false, 1283,
+         kozu::kWindowsBuild ? "file not exist " + noFile : noFile, ""},
+        {"get-file reply without a file", ScannerProfile(),
+         rule(SimRule(KozuMfpMsgGetFile).jsonMerge({{"FileName", "A_0001.jpg"}, {"FileCount", 1}})),
+         false, 1283, kozu::kWindowsBuild ? " " + noFile : noFile, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScanSim t(c.profile);
+        ASSERT_TRUE(t.ready);
+        c.setup(t);
+        KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+        QVector<QString> files;
+        const Result result(t.session.ScanFile(&param, t.dir(), files));
+        EXPECT_TRUE(files.isEmpty());
+        EXPECT_TRUE(QDir(t.dir()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+            << entriesIn(t.dir()).join(' ').toStdString();
+        if (c.nullResult) {
+            EXPECT_FALSE(result);
+            continue;
+        }
+        ASSERT_TRUE(result);
+        EXPECT_FALSE(result->IsSuccess());
+        EXPECT_EQ(result->ErrorCode, c.code) << result->ToJson().toStdString();
+        EXPECT_TRUE(kozutest::beginsWith(result->Description, c.description))
+            << result->Description.toStdString();
+        EXPECT_TRUE(kozutest::beginsWith(result->ErrorDetails, c.details))
+            << result->ErrorDetails.toStdString();
+    }
+}
+
+// A device that reports an error for a later file: the files so far are the
+// scan's result.
+TEST(ScanFile, AGetFileErrorAfterSomeFilesEndsWithThem) {
+    const ShortScanWaits waits;
+    ScanSim t(ScannerProfile().pages(3));
+    ASSERT_TRUE(t.ready);
+    ASSERT_TRUE(t.sim.addRule(
+        SimRule(KozuMfpMsgGetFile).nth(2).jsonMerge({{"ErrorCode", 12}, {"FileName", ""}})));
+    KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+    QVector<QString> files;
+    const Result result(t.session.ScanFile(&param, t.dir(), files));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ErrorCode, 0);
+    EXPECT_EQ(files, QVector<QString>{t.path("scan_0001.jpg")});
+    EXPECT_EQ(result->FileName, files.first());
+}
+
+// The multi-file scan of the Tavik family is not built yet: its scans fail,
+// never succeed, and leave no file.
+TEST(ScanFile, TavikFailsCleanly) {
+    const ShortScanWaits waits;
+    for (const bool continuous : {false, true}) {
+        SCOPED_TRACE(continuous ? "continuous start" : "single");
+        ScanSim t(ScannerProfile(), 0, 2);
+        ASSERT_TRUE(t.ready);
+        t.session.setTimeOutMs(kShortWaitMs, 0, 0);
+        KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+        QVector<QString> files;
+        const Result result(continuous ? t.session.ScanFileContinueStart(&param, t.dir(), files, "")
+                                       : t.session.ScanFile(&param, t.dir(), files));
+        EXPECT_TRUE(!result || !result->IsSuccess());
+        if (result) {
+            EXPECT_NE(result->ErrorCode, 0);
+        }
+        EXPECT_TRUE(files.isEmpty());
+        EXPECT_TRUE(QDir(t.dir()).entryList(QDir::Files).isEmpty());
+    }
+}
+
+}  // namespace

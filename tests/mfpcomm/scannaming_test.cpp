@@ -1,0 +1,52 @@
+// How received scan files are named.
+#include <gtest/gtest.h>
+
+#include "kozumfpscannaming.h"
+
+namespace {
+
+using kozu::scannaming::finalName;
+using kozu::scannaming::Rule;
+using kozu::scannaming::withSuffix;
+
+TEST(ScanNaming, FinalNameFromTheRecordsBaseAndTheDevicesName) {
+    struct Case {
+        const char* base;
+        const char* device;
+        const char* format;
+        const char* single;
+        const char* continuous;
+    };
+    const Case cases[] = {
+        // The page number of a JPEG page comes from the device name's last
+        // '_' (single) or its first (continuous).
+        {"scan_number", "A_0001.jpg", "jpeg", "scan_0001.jpg", "scan_0001.jpg"},
+        {"scan_number", "A_B_0001.jpg", "jpg", "scan_0001.jpg", "scan_B_0001.jpg"},
+        {"scan_number", "A_0001.jpg", "pdf", "scan.jpg", "scan_0001.jpg"},
+        {"scan_number", "A.B_0001.pdf", "pdf", "scan.B_0001.pdf", "scan_0001.pdf"},
+        // A '_' only at the very start does not count.
+        {"scan_number", "_0001.jpg", "jpeg", "scan.jpg", "scan.jpg"},
+        {"number", "A_0001.jpg", "jpeg", "number_0001.jpg", "number_0001.jpg"},
+        {"my_scan_number", "A_7.tif", "tiff", "my_scan.tif", "my_scan_7.tif"},
+        // Without "number" the base takes the device name's extension.
+        {"report", "A_0001.jpg", "jpeg", "report.jpg", "report.jpg"},
+        {"temp", "IMG_0001.jpg", "jpeg", "temp.jpg", "temp.jpg"},
+        {"report", "A.tar.gz", "pdf", "report.tar.gz", "report.tar.gz"},
+        {"report", "NODOT", "pdf", "reportNODOT", "reportNODOT"},
+        {"Number", "A_1.jpg", "jpeg", "Number.jpg", "Number.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " / " + c.device);
+        EXPECT_EQ(finalName(c.base, c.device, c.format, Rule::Single), QString(c.single));
+        EXPECT_EQ(finalName(c.base, c.device, c.format, Rule::Continuous), QString(c.continuous));
+    }
+}
+
+TEST(ScanNaming, SuffixGoesBeforeTheExtension) {
+    EXPECT_EQ(withSuffix("report.jpg", 2), QString("report(2).jpg"));
+    EXPECT_EQ(withSuffix("a.b.pdf", 3), QString("a.b(3).pdf"));
+    EXPECT_EQ(withSuffix("noext", 2), QString("noext(2)"));
+    EXPECT_EQ(withSuffix(".hidden", 2), QString(".hidden(2)"));
+}
+
+}  // namespace

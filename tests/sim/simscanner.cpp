@@ -1,0 +1,600 @@
+#include "simscanner.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <chrono>
+
+namespace kozusim {
+
+namespace {
+
+constexpr int kErrBusy = 3;
+constexpr int kErrFileNotExist = 6;
+constexpr int kErrTaskNotFound = 12;
+constexpr int kErrTaskNotChanged = 13;
+constexpr int kErrScanParam = 254;
+
+const char* const kStateQueued = "QUEUED";
+const char* const kStateStarted = "STARTED";
+const char* const kStateScanned = "SCANNED";
+const char* const kStateFinished = "FINISHED";
+const char* const kStateCanceled = "CANCELED";
+const char* const kStateError = "ERROR";
+
+QJsonObject errorBody(int code, const QString& description, const QString& details = QString()) {
+    return {{"ErrorCode", code}, {"Description", description}, {"ErrorDetails", details}};
+}
+
+QJsonObject okBody() {
+    return errorBody(0, QString());
+}
+
+enum class Format { Jpeg, Tiff, Pdf };
+
+bool readInt(const QJsonObject& object, const char* key, int min, int max, int* out,
+             QString* error) {
+    if (!object.contains(key)) {
+        return true;
+    }
+    const QJsonValue value = object.value(key);
+    const double d = value.toDouble(-1);
+    if (!value.isDouble() || d != double(int(d)) || d < min || d > max) {
+        *error = QStringLiteral("\"%1\" must be a whole number from %2 to %3")
+                     .arg(key)
+                     .arg(min)
+                     .arg(max);
+        return false;
+    }
+    *out = int(d);
+    return true;
+}
+
+bool readText(const QJsonObject& object, const char* key, QString* out, QString* error) {
+    if (!object.contains(key)) {
+        return true;
+    }
+    if (!object.value(key).isString()) {
+        *error = QStringLiteral("\"%1\" must be text").arg(key);
+        return false;
+    }
+    *out = object.value(key).toString();
+    return true;
+}
+
+bool checkKeys(const QJsonObject& object, const QSet<QString>& allowed, const QString& where,
+               QString* error) {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!allowed.contains(it.key())) {
+            *error = QStringLiteral("unknown key \"%1\" in %2").arg(it.key(), where);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool parseScannerProfile(const QJsonObject& command, ScannerProfile* profile, QString* error) {
+    static const QSet<QString> keys{"cmd",         "seq",          "enable",      "pages",
+                                    "queuedPolls", "startedPolls", "jpegQuality", "fileNames",
+                                    "endWith",     "startError"};
+    if (!checkKeys(command, keys, "\"scanner\"", error)) {
+        return false;
+    }
+    ScannerProfile p;
+    if (!readInt(command, "pages", 0, kMaxPages, &p.pages, error) ||
+        !readInt(command, "queuedPolls", 0, kMaxPolls, &p.queuedPolls, error) ||
+        !readInt(command, "startedPolls", 0, kMaxPolls, &p.startedPolls, error) ||
+        !readInt(command, "jpegQuality", 1, 100, &p.jpegQuality, error)) {
+        return false;
+    }
+    if (command.contains("fileNames")) {
+        if (!command.value("fileNames").isArray()) {
+            *error = "\"fileNames\" must be a list of texts";
+            return false;
+        }
+        for (const QJsonValue& name : command.value("fileNames").toArray()) {
+            if (!name.isString()) {
+                *error = "\"fileNames\" must be a list of texts";
+                return false;
+            }
+            p.fileNames << name.toString();
+        }
+    }
+    if (command.contains("endWith")) {
+        const QJsonObject end = command.value("endWith").toObject();
+        if (!command.value("endWith").isObject() ||
+            !checkKeys(end, {"state", "description", "details", "atQuery"}, "\"endWith\"", error)) {
+            if (error->isEmpty()) {
+                *error = "\"endWith\" must be an object";
+            }
+            return false;
+        }
+        p.endWith.set = true;
+        if (!readText(end, "state", &p.endWith.state, error) ||
+            !readText(end, "description", &p.endWith.description, error) ||
+            !readText(end, "details", &p.endWith.details, error) ||
+            !readInt(end, "atQuery", 1, kMaxPolls, &p.endWith.atQuery, error)) {
+            return false;
+        }
+        if (p.endWith.state.isEmpty()) {
+            *error = "\"endWith\" needs \"state\"";
+            return false;
+        }
+    }
+    if (command.contains("startError")) {
+        const QJsonObject start = command.value("startError").toObject();
+        if (!command.value("startError").isObject() ||
+            !checkKeys(start, {"code", "description", "details"}, "\"startError\"", error)) {
+            if (error->isEmpty()) {
+                *error = "\"startError\" must be an object";
+            }
+            return false;
+        }
+        p.startError.set = true;
+        if (!readInt(start, "code", -0x7FFFFFFF, 0x7FFFFFFF, &p.startError.code, error) ||
+            !readText(start, "description", &p.startError.description, error) ||
+            !readText(start, "details", &p.startError.details, error)) {
+            return false;
+        }
+    }
+    *profile = p;
+    return true;
+}
+
+struct ScanTaskTable::Task {
+    enum class Phase { Queued, Started, Scanned, Producing, Finished, Ended };
+
+    struct Produced {
+        bool ok = false;
+        QString error;
+        QVector<FileEntry> files;
+    };
+
+    ~Task() {
+        stop->store(true);
+        if (production.valid()) {
+            production.wait();
+        }
+        if (!folder.isEmpty()) {
+            QDir(folder).removeRecursively();
+        }
+    }
+
+    bool isActive() const { return phase <= Phase::Producing; }
+
+    QString state() const {
+        switch (phase) {
+            case Phase::Queued:
+                return kStateQueued;
+            case Phase::Started:
+                return kStateStarted;
+            case Phase::Scanned:
+            case Phase::Producing:
+                return kStateScanned;
+            case Phase::Finished:
+                return kStateFinished;
+            case Phase::Ended:
+                break;
+        }
+        return endedState;
+    }
+
+    int number = 0;
+    QString id;
+    QString fileBase;
+    QString folder;
+    ScannerProfile profile;
+    Format format = Format::Jpeg;
+    QString extension;
+    PageSpec spec;
+    int pagesPerFile = 0;
+    bool continuous = false;
+    QString source;
+    QString compression;
+
+    Phase phase = Phase::Queued;
+    int phasePolls = 0;
+    int queries = 0;
+    int pageCount = 0;
+    bool endRequested = false;
+    QString endedState;
+    QString description;
+    QString details;
+
+    std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+    std::future<Produced> production;
+    QVector<FileEntry> files;
+    int fetched = 0;
+    QString reported;
+};
+
+ScanTaskTable::ScanTaskTable(EventSink events) : m_events(std::move(events)) {}
+
+ScanTaskTable::~ScanTaskTable() = default;
+
+ReplyPlan ScanTaskTable::answer(quint16 requestType, quint16 sendType, const QByteArray& json,
+                                int conn) {
+    m_conn = conn;
+    const QJsonObject request = QJsonDocument::fromJson(json).object();
+    QJsonObject body;
+    QString filePath;
+    switch (requestType) {
+        case kTypeScanStart:
+            body = start(request);
+            break;
+        case kTypeScanQuery:
+            body = query(request);
+            break;
+        case kTypeScanEnd:
+            body = end(request);
+            break;
+        case kTypeScanContinue:
+            body = next(request);
+            break;
+        case kTypeScanCancel:
+            body = cancel(request);
+            break;
+        default:
+            body = getFile(request, &filePath);
+            break;
+    }
+    OutFrame frame;
+    frame.type = quint16(requestType + kReplyBit);
+    frame.sendType = sendType;
+    frame.json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    if (!filePath.isEmpty()) {
+        frame.filePath = filePath;
+        frame.fileSize = QFileInfo(filePath).size();
+    }
+    ReplyPlan plan;
+    plan.frames.append(frame);
+    return plan;
+}
+
+ScanTaskTable::Task* ScanTaskTable::find(const QString& taskId) {
+    for (const auto& task : m_tasks) {
+        if (task->id == taskId) {
+            return task.get();
+        }
+    }
+    return nullptr;
+}
+
+ScanTaskTable::Task* ScanTaskTable::active() {
+    for (const auto& task : m_tasks) {
+        if (task->isActive()) {
+            return task.get();
+        }
+    }
+    return nullptr;
+}
+
+QJsonObject ScanTaskTable::start(const QJsonObject& request) {
+    if (m_profile.startError.set) {
+        return errorBody(m_profile.startError.code, m_profile.startError.description,
+                         m_profile.startError.details);
+    }
+    auto task = std::make_shared<Task>();
+    const QString format = request.value("FileFormat").toString();
+    if (format == QLatin1String("jpeg") || format == QLatin1String("jpg")) {
+        task->format = Format::Jpeg;
+        task->extension = "jpg";
+    } else if (format == QLatin1String("tiff") || format == QLatin1String("tif")) {
+        task->format = Format::Tiff;
+        task->extension = "tif";
+    } else if (format == QLatin1String("pdf")) {
+        task->format = Format::Pdf;
+        task->extension = "pdf";
+    } else {
+        return errorBody(kErrScanParam, "scan parameter error",
+                         QStringLiteral("FileFormat %1 is not supported").arg(format));
+    }
+    QString error;
+    if (!pageSpecFor(request.value("OriginalSize").toString(), request.value("Resolution").toInt(),
+                     request.value("ColorMode").toString(), &task->spec, &error)) {
+        return errorBody(kErrScanParam, "scan parameter error", error);
+    }
+    if (active() != nullptr) {
+        return errorBody(kErrBusy, "device busy", "another scan task is running");
+    }
+    task->number = m_nextNumber++;
+    task->id = QStringLiteral("SIM%1-%2")
+                   .arg(task->number, 4, 10, QLatin1Char('0'))
+                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    task->fileBase = QStringLiteral("SCAN%1").arg(task->number, 4, 10, QLatin1Char('0'));
+    task->folder = m_files.filePath(task->id);
+    task->profile = m_profile;
+    task->pagesPerFile = qMax(0, request.value("PagesPerFile").toInt());
+    task->continuous = request.value("NextScanDialog").toBool();
+    task->source = request.value("OriginalSource").toString();
+    task->compression = request.value("Compression").toString();
+    m_tasks.append(task);
+    evict();
+    emitState(*task, m_conn);
+
+    QJsonObject body = okBody();
+    body.insert("TaskType", 1);
+    body.insert("TaskId", task->id);
+    body.insert("FileName", task->fileBase);
+    body.insert("PagesPerFile", task->pagesPerFile);
+    return body;
+}
+
+void ScanTaskTable::advance(Task& task) {
+    ++task.queries;
+    const ScannerProfile::EndWith& endWith = task.profile.endWith;
+    if (task.isActive() && endWith.set && task.queries >= endWith.atQuery) {
+        task.description = endWith.description;
+        task.details = endWith.details;
+        endTask(task, endWith.state);
+        return;
+    }
+    switch (task.phase) {
+        case Task::Phase::Queued:
+            if (task.phasePolls < task.profile.queuedPolls) {
+                ++task.phasePolls;
+                return;
+            }
+            task.phase = Task::Phase::Started;
+            task.phasePolls = 0;
+            [[fallthrough]];
+        case Task::Phase::Started: {
+            if (task.phasePolls < task.profile.startedPolls) {
+                ++task.phasePolls;
+                return;
+            }
+            const int scanned = task.continuous ? 1 : task.profile.pages;
+            if (task.pageCount + scanned == 0) {
+                task.phase = Task::Phase::Finished;  // nothing to make files of
+                return;
+            }
+            task.pageCount += scanned;
+            task.phase = Task::Phase::Scanned;
+            if (task.endRequested) {
+                produce(task);
+            }
+            return;
+        }
+        case Task::Phase::Producing:
+            collect(task);
+            return;
+        default:
+            return;
+    }
+}
+
+QJsonObject ScanTaskTable::query(const QJsonObject& request) {
+    const QString id = request.value("TaskId").toString();
+    Task* task = find(id);
+    if (task == nullptr) {
+        QJsonObject body = errorBody(kErrTaskNotFound, "task not found");
+        body.insert("State", "");
+        body.insert("TaskId", id);
+        body.insert("PageCount", 0);
+        return body;
+    }
+    advance(*task);
+    emitState(*task, m_conn);
+    QJsonObject body =
+        errorBody(0, task->phase == Task::Phase::Ended ? task->description : QString(),
+                  task->phase == Task::Phase::Ended ? task->details : QString());
+    body.insert("State", task->state());
+    body.insert("TaskId", task->id);
+    body.insert("PageCount", task->pageCount);
+    body.insert("OriginalSource", task->source);
+    body.insert("FileCreationStatus", task->phase == Task::Phase::Producing  ? "creating"
+                                      : task->phase == Task::Phase::Finished ? "done"
+                                                                             : "none");
+    return body;
+}
+
+QJsonObject ScanTaskTable::end(const QJsonObject& request) {
+    const QString id = request.value("TaskId").toString();
+    Task* task = id.isEmpty() ? active() : find(id);
+    if (task == nullptr) {
+        return errorBody(kErrTaskNotFound, "task not found");
+    }
+    if (task->phase == Task::Phase::Scanned) {
+        produce(*task);
+    } else if (task->phase == Task::Phase::Queued || task->phase == Task::Phase::Started) {
+        task->endRequested = true;
+    }
+    emitState(*task, m_conn);
+    return okBody();
+}
+
+QJsonObject ScanTaskTable::next(const QJsonObject& request) {
+    const QString id = request.value("TaskId").toString();
+    Task* task = id.isEmpty() ? active() : find(id);
+    if (task == nullptr) {
+        return errorBody(kErrTaskNotFound, "task not found");
+    }
+    if (task->phase != Task::Phase::Scanned || !task->continuous) {
+        return errorBody(kErrTaskNotChanged, "task not changed",
+                         QStringLiteral("task is %1").arg(task->state()));
+    }
+    task->phase = Task::Phase::Started;
+    task->phasePolls = 0;
+    emitState(*task, m_conn);
+    return okBody();
+}
+
+QJsonObject ScanTaskTable::cancel(const QJsonObject& request) {
+    const QString id = request.value("TaskId").toString();
+    Task* task = id.isEmpty() ? active() : find(id);
+    if (task == nullptr) {
+        return errorBody(kErrTaskNotFound, "task not found");
+    }
+    if (!task->isActive()) {
+        return errorBody(kErrTaskNotChanged, "task not changed",
+                         QStringLiteral("task is %1").arg(task->state()));
+    }
+    endTask(*task, kStateCanceled);
+    emitState(*task, m_conn);
+    return okBody();
+}
+
+QJsonObject ScanTaskTable::getFile(const QJsonObject& request, QString* filePath) {
+    const QString name = request.value("FileName").toString();
+    Task* task = nullptr;
+    for (const auto& candidate : m_tasks) {
+        if (!name.isEmpty() && candidate->fileBase == name) {
+            task = candidate.get();
+        }
+    }
+    if (task == nullptr) {
+        // Any other name (a continuous scan asks with the caller's name or
+        // none): the newest finished task.
+        for (int i = m_tasks.size() - 1; i >= 0 && task == nullptr; --i) {
+            if (m_tasks.at(i)->phase == Task::Phase::Finished) {
+                task = m_tasks.at(i).get();
+            }
+        }
+    }
+    QJsonObject body;
+    auto fileBody = [](QJsonObject base, const QString& fileName, int count, qint64 size) {
+        base.insert("FileName", fileName);
+        base.insert("FileCount", count);
+        base.insert("PartId", 0);
+        base.insert("FileSize", double(size));
+        return base;
+    };
+    if (task == nullptr || task->phase != Task::Phase::Finished || task->files.isEmpty()) {
+        return fileBody(errorBody(kErrFileNotExist, "file not exist"), QString(), 0, 0);
+    }
+    if (task->fetched >= task->files.size()) {
+        return fileBody(okBody(), QString(), 0, 0);  // every file was sent
+    }
+    const FileEntry& entry = task->files.at(task->fetched);
+    const int remaining = task->files.size() - task->fetched;
+    ++task->fetched;
+    *filePath = entry.path;
+    return fileBody(okBody(), entry.name, remaining, QFileInfo(entry.path).size());
+}
+
+void ScanTaskTable::produce(Task& task) {
+    task.phase = Task::Phase::Producing;
+    const QString folder = task.folder;
+    const PageSpec spec = task.spec;
+    const Format format = task.format;
+    const QString extension = task.extension;
+    const QString base = task.fileBase;
+    const QStringList names = task.profile.fileNames;
+    const int quality = task.profile.jpegQuality;
+    const int pages = task.pageCount;
+    const int perFile = task.format == Format::Jpeg ? 1
+                        : task.pagesPerFile > 0     ? task.pagesPerFile
+                                                    : pages;
+    const QString compression = task.compression;
+    const std::shared_ptr<std::atomic<bool>> stop = task.stop;
+    task.production = std::async(std::launch::async, [=]() {
+        Task::Produced out;
+        if (!QDir().mkpath(folder)) {
+            out.error = QStringLiteral("cannot create %1").arg(folder);
+            return out;
+        }
+        const int fileCount = (pages + perFile - 1) / perFile;
+        for (int f = 0; f < fileCount; ++f) {
+            const int first = f * perFile + 1;
+            const int count = qMin(perFile, pages - f * perFile);
+            FileEntry entry;
+            entry.name = names.value(f, QStringLiteral("%1_%2.%3")
+                                            .arg(base)
+                                            .arg(f + 1, 4, 10, QLatin1Char('0'))
+                                            .arg(extension));
+            entry.path = QStringLiteral("%1/%2.%3")
+                             .arg(folder)
+                             .arg(f + 1, 4, 10, QLatin1Char('0'))
+                             .arg(extension);
+            bool ok = false;
+            switch (format) {
+                case Format::Jpeg:
+                    ok = writeJpeg(entry.path, spec, first, quality, *stop, &out.error);
+                    break;
+                case Format::Tiff:
+                    ok = writeTiff(entry.path, spec, first, count, compression, *stop, &out.error);
+                    break;
+                case Format::Pdf:
+                    ok = writePdf(entry.path, spec, first, count, quality, *stop, &out.error);
+                    break;
+            }
+            if (!ok) {
+                return out;
+            }
+            out.files.append(entry);
+        }
+        out.ok = true;
+        return out;
+    });
+}
+
+void ScanTaskTable::collect(Task& task) {
+    if (task.production.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return;
+    }
+    Task::Produced produced = task.production.get();
+    if (!produced.ok) {
+        task.description = "file production failed";
+        task.details = produced.error;
+        endTask(task, kStateError);
+        return;
+    }
+    task.files = produced.files;
+    task.phase = Task::Phase::Finished;
+}
+
+void ScanTaskTable::endTask(Task& task, const QString& state) {
+    task.stop->store(true);
+    if (task.production.valid()) {
+        task.production.wait();
+        task.production = {};
+    }
+    task.files.clear();
+    task.phase = Task::Phase::Ended;
+    task.endedState = state;
+}
+
+void ScanTaskTable::waitForProduction() {
+    for (const auto& task : m_tasks) {
+        if (task->production.valid()) {
+            task->production.wait();
+        }
+    }
+}
+
+void ScanTaskTable::evict() {
+    while (m_tasks.size() > kMaxTasks) {
+        int oldest = -1;
+        for (int i = 0; i < m_tasks.size() && oldest < 0; ++i) {
+            if (!m_tasks.at(i)->isActive()) {
+                oldest = i;
+            }
+        }
+        if (oldest < 0) {
+            return;
+        }
+        m_tasks.remove(oldest);
+    }
+}
+
+void ScanTaskTable::emitState(Task& task, int conn) {
+    const QString now = QStringLiteral("%1/%2").arg(task.state()).arg(task.pageCount);
+    if (now == task.reported || !m_events) {
+        return;
+    }
+    task.reported = now;
+    m_events({{"event", "task"},
+              {"conn", conn},
+              {"taskId", task.id},
+              {"state", task.state()},
+              {"pageCount", task.pageCount},
+              {"queries", task.queries}});
+}
+
+}  // namespace kozusim

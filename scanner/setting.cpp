@@ -37,6 +37,7 @@ setting* setting::getInstanceEx() {
 setting::setting() : QWidget(nullptr), ui(std::make_unique<settingForm>()), m_frame(this) {
     kozu::scanner::initClientResources();
     ui->setupUi(this);
+    m_acceptedPrefixText = ui->leSysSetFileName->text();
 
     m_osType = vonnCommon::getSystemType();
     if (m_osType == kOsUnionTech) {

@@ -5,6 +5,7 @@
 // process. It edits the main window's two scan parameter records in place
 // and announces every change with sendScanSetting.
 
+#include <QMap>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -22,10 +23,13 @@
 #error "KOZU_WINDOWS_BUILD must be set by the build system"
 #endif
 
+class QComboBox;
 class settingForm;
 
 class setting : public QWidget {
     Q_OBJECT
+    // Offers value lists no built template offers yet.
+    friend class SettingDeviceTest;
 
 public:
     // The one dialog of the process, created on the first call and deleted
@@ -58,16 +62,96 @@ public:
     // Reads the naming check boxes into the naming flags.
     void checkPicName();
 
+    // --- Set-up for the connected device -------------------------------------
+    // Sets the dialog up for the device the settings store names: works out
+    // the connection, picks the family's template, fills the scan page and
+    // shows the records on it. A non-empty output folder also sets the texts
+    // and the system page and becomes the folder a pre-scan writes to; an
+    // empty one keeps the folder of an earlier set-up. False when the main ini
+    // is missing (non-empty folder only) or the page could not be shown.
+    bool init(const QString& outputFolder, const QString& deviceInfo);
+    // The template of every device outside the single-scan family.
+    void initSetUiShowEn();
+    void clearAllMaps();
+    void setIsSKARN(bool skarn);
+    // Writes [Show] Dpi1200 of the main ini.
+    void set1200Dpi(bool on);
+    // Shows the token record on the scan page through the value maps. A value
+    // the device does not offer becomes the first offered one, in both
+    // records, the ini and the main window.
+    bool initScanSetUiShowComn();
+
+    // --- Scan page rules and saving ------------------------------------------
+    // Write one key of [kozuScanSet]; the string form first sends the records.
+    bool saveScanSetUiParamStr(QString key, QString value);
+    bool saveScanSetUiParamBool(QString key, bool value);
+    // No colour TIFF at 600 dpi and above on the single-scan family.
+    void checkIsSupport600dpi();
+#if KOZU_WINDOWS_BUILD
+    // No monochrome JPEG or compact PDF outside the single-scan family.
+    void checkIsSupportBlackJpg(bool showMessage);
+#endif
+
+    // --- System page -----------------------------------------------------------
+    // Shows the main ini's values on the system page; removes the scan-test
+    // page unless test mode is on in Chinese. False when the main ini is
+    // missing.
+    bool initLogManage();
+
+    // State for the main window, the later pages and checks.
+    bool isSkarnFamily() const {
+        return isSkarn;
+    }
+    QString deviceInfoString() const {
+        return strDeviceInfo;
+    }
+    QString connectType() const {
+        return strConnectType;
+    }
+    QString usbVidPid() const {
+        return strUsbVidPid;
+    }
+    QString outputPath() const {
+        return strOutPutPath;
+    }
+    QString testPicPath() const {
+        return strTestPicPath;
+    }
+    const QMap<QString, int>& fileFormatMap() const {
+        return mapFileFormat;
+    }
+    const QMap<int, int>& resolutionMap() const {
+        return mapResolution;
+    }
+
     // State for the main window and for checks.
-    pScannerParam scanParamEn() const { return paramEn; }
-    pScannerParam scanParamCh() const { return paramCh; }
-    const stSetUiLanguageShow& languageTexts() const { return m_texts; }
-    QString languageCopy() const { return m_languageCopy; }
-    bool isTextsReady() const { return m_textsReady; }
-    int skinNumber() const { return m_skin; }
-    QString picName() const { return strPicName; }
-    PicNameInfos picNameInfos() const { return stPicInfos; }
-    const kozu::scanner::FramelessFrame& frame() const { return m_frame; }
+    pScannerParam scanParamEn() const {
+        return paramEn;
+    }
+    pScannerParam scanParamCh() const {
+        return paramCh;
+    }
+    const stSetUiLanguageShow& languageTexts() const {
+        return m_texts;
+    }
+    QString languageCopy() const {
+        return m_languageCopy;
+    }
+    bool isTextsReady() const {
+        return m_textsReady;
+    }
+    int skinNumber() const {
+        return m_skin;
+    }
+    QString picName() const {
+        return strPicName;
+    }
+    PicNameInfos picNameInfos() const {
+        return stPicInfos;
+    }
+    const kozu::scanner::FramelessFrame& frame() const {
+        return m_frame;
+    }
 
 signals:
     void sendScanSetting(pScannerParam paramEn, pScannerParam paramCh);
@@ -86,6 +170,18 @@ public slots:
     // those.
     void getScanParEn(pScannerParam param);
     void getScanParCh(pScannerParam param);
+    // Adopts a record pair (an opened template) and shows it.
+    void getScanSetThenShow(pScannerParam paramEn, pScannerParam paramCh);
+
+    // The main window keeps the system page in step with scanning.
+    void slotSetPushScan(bool bWork);
+#if KOZU_WINDOWS_BUILD
+    void slotShowScanCounts(QString strSubFix, bool bAdd);
+    void slotSetUiIDScanEnabled(bool bEnabled);
+#else
+    void slotShowScanCounts(QString strSubFix);
+#endif
+    void slotSetScanContinue(bool bSet);
 
     void onMinimizeClicked();
     void onMaximizeClicked();
@@ -93,6 +189,41 @@ public slots:
 
 private slots:
     void on_btnSysSet_clicked();
+
+    // Scan page.
+    void on_comColorMode_currentIndexChanged(const QString& text);
+    void on_comOriginalSource_currentIndexChanged(const QString& text);
+    void on_comOriginalSize_currentIndexChanged(const QString& text);
+    void on_comResolution_currentIndexChanged(const QString& text);
+    void on_comFileFormat_currentIndexChanged(const QString& text);
+    void on_comDuplexMode_currentIndexChanged(const QString& text);
+    void on_comExposureMode_currentIndexChanged(const QString& text);
+    void on_comExposureLevel_currentIndexChanged(const QString& text);
+    void on_comCompression_currentIndexChanged(const QString& text);
+    void on_comCompressionRatio_currentIndexChanged(const QString& text);
+    void on_comSpecialMode_currentIndexChanged(const QString& text);
+    void on_comDuplexDir_currentIndexChanged(const QString& text);
+    void on_comPlatenScan_currentIndexChanged(const QString& text);
+    void on_comOriginalMedium_currentIndexChanged(const QString& text);
+    void on_comImpermeability_currentIndexChanged(const QString& text);
+    void on_btnScanArgsSet_clicked();
+
+    // File naming.
+    void on_leSysSetFileName_textChanged(const QString& text);
+    void on_checkBoxDate_clicked();
+    void on_checkBoxTime_clicked();
+    void on_checkBoxPicNum_clicked();
+
+    // System page.
+    void on_chLogManage_clicked();
+    void on_cbLanguage_currentIndexChanged(int index);
+    void on_comSkin_currentIndexChanged(int index);
+    void on_chPushScan_clicked();
+#if KOZU_WINDOWS_BUILD
+    void on_cbIDScan_clicked();
+#endif
+    void on_btnCovertToPdf_clicked();
+    void on_btnClearAllPics_clicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -106,6 +237,31 @@ protected:
 
 private:
     void applySkin();
+
+    using TextSlot = void (setting::*)(const QString&);
+    // Refills a combo box without running its slot.
+    static void refillCombo(QComboBox* combo, const QStringList& items);
+    // Whether 1200 dpi is offered; on 32-bit Windows 7 switches it off for good.
+    bool offer1200Dpi();
+    // Puts a combo box on the index its map gives for a value; see
+    // initScanSetUiShowComn.
+    void showToken(QComboBox* combo, QMap<QString, int>& map, const QString& token, TextSlot slot);
+    void showNumber(QComboBox* combo, QMap<int, int>& map, int value, TextSlot slot);
+    // The common step of the combo-box slots: index to token, both records,
+    // saved and sent. False when the box is being emptied or has no values.
+    bool applyComboToken(const QString& text, QComboBox* combo, const QMap<QString, int>& map,
+                         QString KozuScannerParam::*member, const QString& key,
+                         QString* token = nullptr);
+    // The token at a combo box's current index.
+    static QString tokenAt(const QMap<QString, int>& map, int index);
+#if KOZU_WINDOWS_BUILD
+    // The password field against the password rule; the warning box and the
+    // format box back on the applied format when it fails.
+    bool acceptPasswordField();
+#endif
+    // Writes one value of the main ini.
+    static void writeMainIni(const QString& group, const QString& key, const QString& value);
+    void removeScanTestPage();
     // Gives the labels of each scan group one width, the widest text's, so
     // that the fields line up in every language.
     void alignScanRowLabels();
@@ -119,9 +275,38 @@ private:
     pScannerParam paramEn = nullptr;
     pScannerParam paramCh = nullptr;
 
-    // File naming choices.
+    // File naming choices. The prefix field's last accepted text is what a
+    // refused text is put back to.
     QString strPicName;
     PicNameInfos stPicInfos;
+    QString m_acceptedPrefixText;
+
+    // Token (or number) to combo-box index, per combo box of the scan page.
+    QMap<QString, int> mapColorMode;
+    QMap<QString, int> mapOriginalSource;
+    QMap<QString, int> mapOriginalSize;
+    QMap<int, int> mapResolution;
+    QMap<QString, int> mapDuplexMode;
+    QMap<QString, int> mapFileFormat;
+    QMap<QString, int> mapExposureMode;
+    QMap<int, int> mapExposureLevel;
+    QMap<QString, int> mapCompression;
+    QMap<QString, int> mapCompressionRatio;
+    QMap<QString, int> mapRotation;
+    QMap<QString, int> mapDuplexDir;
+    QMap<QString, int> mapSpecialMode;
+    QMap<QString, int> mapImpermeability;
+    QMap<QString, int> mapOriginalMedium;
+    QMap<QString, int> mapNextScanDialog;
+
+    // The device of the latest set-up.
+    bool isSkarn = false;
+    bool m_inDeviceSetUp = false;  // the monochrome rule corrects without a message
+    QString strDeviceInfo;
+    QString strConnectType;
+    QString strUsbVidPid;
+    QString strOutPutPath;  // the last non-empty output folder
+    QString strTestPicPath;
 
     // Texts of the current language.
     stSetUiLanguageShow m_texts;

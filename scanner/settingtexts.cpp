@@ -43,6 +43,8 @@ stSetUiLanguageShow englishTexts() {
     t.strYes = QStringLiteral("yes");
     t.strNo = QStringLiteral("no");
     t.strClearPicsAsk = QStringLiteral("is need clear scan pic?");
+    t.strPicNameRule =
+        QStringLiteral("The file name prefix cannot contain \"/\", \"\\\" or \"..\"");
 #if KOZU_WINDOWS_BUILD
     t.strPdfPwdRule = QStringLiteral(
         "Encrypt PDF password rules, passwords are uppercase and lowercase letters or numbers, "
@@ -89,6 +91,7 @@ stSetUiLanguageShow chineseTexts() {
     t.strYes = QStringLiteral("是");
     t.strNo = QStringLiteral("否");
     t.strClearPicsAsk = QStringLiteral("需要清空图片吗");
+    t.strPicNameRule = QStringLiteral("文件名前缀不能包含“/”、“\\”或“..”");
 #if KOZU_WINDOWS_BUILD
     t.strPdfPwdRule = QStringLiteral("加密pdf密码规则、密码是大小写字母或者数字、长度为0-32");
 #endif
@@ -134,6 +137,7 @@ stSetUiLanguageShow russianTexts() {
     t.strYes = QStringLiteral("Да");
     t.strNo = QStringLiteral("Нет");
     t.strClearPicsAsk = QStringLiteral("уверены, что хотите удалить изображения?");
+    t.strPicNameRule = QStringLiteral("Префикс имени файла не может содержать «/», «\\» или «..»");
 #if KOZU_WINDOWS_BUILD
     t.strPdfPwdRule =
         QStringLiteral("Правила шифрования PDF, пароль - это буква или число, длина 0-32");

@@ -50,6 +50,8 @@ struct stSetUiLanguageShow {
 #if KOZU_WINDOWS_BUILD
     QString strPdfPwdRule;
 #endif
+    // Message when a file-name prefix could lead out of the output folder.
+    QString strPicNameRule;
 };
 
 namespace kozu::scanner {

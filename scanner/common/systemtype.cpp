@@ -1,5 +1,9 @@
 #include "common/systemtype.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSysInfo>
+
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
 
@@ -42,7 +46,20 @@ int windowsSystemType() {
 }
 #endif
 
+QMutex productNameLock;
+QString productNameOverride;  // guarded by productNameLock
+
 }  // namespace
+
+QString systemProductName() {
+    QMutexLocker locker(&productNameLock);
+    return productNameOverride.isEmpty() ? QSysInfo::prettyProductName() : productNameOverride;
+}
+
+void setSystemProductNameForTests(const QString& name) {
+    QMutexLocker locker(&productNameLock);
+    productNameOverride = name;
+}
 
 int systemTypeFor(const QString& prettyProductName) {
     CLIENT_LOG_INFO("prettyProductName is {}", prettyProductName.toStdString());

@@ -16,4 +16,12 @@ int systemTypeFor(const QString& prettyProductName);
 bool isKylinV10Sp1For(const QString& prettyProductName, const QString& kernelVersion);
 bool isLoongarchFor(const QString& prettyProductName, const QString& kernelVersion);
 
+// The product name the settings store works the system out from: the running
+// system's own, unless a test has set another through the seam below.
+QString systemProductName();
+
+// Seam: pretends the running system reports this product name; an empty
+// name goes back to the real one.
+void setSystemProductNameForTests(const QString& name);
+
 }  // namespace kozu::scanner

@@ -56,7 +56,7 @@ int vonnCommon::getSysBit() {
 #endif
 
 int vonnCommon::getSystemType() {
-    return kozu::scanner::systemTypeFor(QSysInfo::prettyProductName());
+    return kozu::scanner::systemTypeFor(kozu::scanner::systemProductName());
 }
 
 bool vonnCommon::isKylinV10Sp1() {

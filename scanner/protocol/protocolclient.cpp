@@ -2,6 +2,7 @@
 // connections with the status and file-scan workers, and its small slots.
 #include "protocol/protocolclient.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QThread>
 #include <QTimer>
@@ -72,9 +73,14 @@ protocolClient::protocolClient(QString const& strOriInfos, QObject* parent)
     connect(pQueryWorker, &threadGetScanStatus::startGetScanStatus, this,
             &protocolClient::doGetThreadSearhScanStatus);
     threadGetScanStatus* worker = pQueryWorker;
-    // Clears the stop flag in the requesting thread before the run is queued.
+    // Clears the stop flag in the requesting thread before the run is queued,
+    // and counts the run as open until its end is reported back.
     connect(
-        this, &protocolClient::doStartGetScanStatus, this, [worker] { worker->clearStopQuery(); },
+        this, &protocolClient::doStartGetScanStatus, this,
+        [this, worker] {
+            worker->clearStopQuery();
+            countQueryRequest();
+        },
         Qt::DirectConnection);
     connect(this, &protocolClient::doStartGetScanStatus, pQueryWorker,
             &threadGetScanStatus::queryScanStatus);
@@ -92,6 +98,8 @@ protocolClient::protocolClient(QString const& strOriInfos, QObject* parent)
         [worker] { worker->stopQueryDeviceStatus(); }, Qt::DirectConnection);
     connect(pQueryWorker, &threadGetScanStatus::sendStopThScanStatusResult, this,
             &protocolClient::getStopScanQueryResult);
+    // Queued like the reports, so it arrives after the last state of a run.
+    connect(pQueryWorker, &threadGetScanStatus::queryRunDone, this, [this] { onQueryRunDone(); });
 
     pGetFileWorker = new threadGetScanFile(strOriInfos, nullptr);
     pGetFileThread = new QThread(nullptr);
@@ -116,6 +124,8 @@ protocolClient::protocolClient(QString const& strOriInfos, QObject* parent)
 
 protocolClient::~protocolClient() {
     CLIENT_LOG_INFO("del protocolClient");
+    // Reports that arrive from now on only release their states.
+    isClosing = true;
     delete pScanStartParam;
     pScanStartParam = nullptr;
 
@@ -135,6 +145,11 @@ protocolClient::~protocolClient() {
     }
     pQueryWorker = nullptr;
     pQueryThread = nullptr;
+    // Reports still queued for this object carry states that only their slot
+    // releases.
+    if (QCoreApplication::instance()) {
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
 
     dropSession();
 
@@ -224,24 +239,11 @@ void protocolClient::linuxLibUsbGetThScanStatus(KozuMfpGetDeviceStateResult* koz
     delete kozu;
 }
 
-void protocolClient::linuxUsbGetThScanStatus(bool) {
-    // Status reports of a device file are not handled in this build yet.
-}
-
-void protocolClient::netGetThScanStatus(KozuMfpGetDeviceStateResult* kozu, bool) {
-    // Status reports are not shown in this build yet; the state is released.
-    delete kozu;
-}
-
 void protocolClient::getThreadScanResult(bool, bool, QString, QVector<QString>) {}
 
 void protocolClient::getThreadScanTime(int size, QString startTime, QString endTime,
                                        qlonglong scanTime) {
     emit sendScanTime(size, startTime, endTime, scanTime);
-}
-
-void protocolClient::getReStartUsbQueryTh() {
-    // Restarting polling on the main window's request comes with the polling.
 }
 
 void protocolClient::getStopScanQueryResult(bool isOk) {

@@ -6,21 +6,26 @@
 // pointer (guarded). It owns the status thread with its worker and reports to
 // the main window through its signals.
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 #include "protocol/deviceerrortexts.h"
 #include "protocol/guarded.h"
+#include "protocol/statuspolltiming.h"
 #include "scanset/kozuscannerparam.h"
 
 #ifndef KOZU_WINDOWS_BUILD
 #error "KOZU_WINDOWS_BUILD must be set by the build system"
 #endif
 
+class KozuMfpBaseResult;
 class KozuMfpClinet;
 class KozuMfpGetConfigResult;
 class KozuMfpGetDeviceStateResult;
@@ -52,6 +57,29 @@ public:
     void init();
 #endif
     void setTestMode(bool isTest);
+
+    // Status polling: start a run (network devices), stop and wait for it,
+    // and stop, wait and drop the own session (window close, device change,
+    // before a scan).
+    void startQueryTh();
+    void stopQueryTh();
+    void exitWithStopThQuery();
+    // The main window's report of a USB arrival or removal.
+#if KOZU_WINDOWS_BUILD
+    void usbExit(bool isScan, bool bInsert);
+#else
+    void usbExit(bool isScan);
+#endif
+    // The pauses of the status worker's loops; tests shorten them.
+    void setStatusPollTiming(const kozu::scanner::StatusPollTiming& timing);
+
+    // The cancel task (global thread pool): asks the device to cancel the
+    // running scan; true when it confirmed. `counts` is only logged.
+    bool cacelScanWithThread(int counts);
+    // The end handling of every scan task: releases or keeps the USB session,
+    // restarts polling when asked and where the connection has it, and
+    // returns `result`.
+    bool scanFailRetWithThreadRestart(bool restartPolling, bool result);
 
     // Device set-up and configuration.
     void checkIsGQMode();
@@ -149,8 +177,50 @@ public slots:
     void getStartScanTask(pScannerParam pScan, bool bSet, QString dstPath, QString deviceInfo);
 
 private:
+    friend class ProtocolClientTestPeer;
+
     // TCP port of the device's message service.
     static constexpr int kDevicePort = 16002;
+
+    // Polling bookkeeping. A requested run stays open until the worker's
+    // report that its call has ended reaches this object, after every state
+    // of that run.
+    void countQueryRequest();
+    void onQueryRunDone();
+    bool queryRunMayBeOpen() const;
+    // Waits until polling has stopped: its stop result came, or no requested
+    // run is open. Bounded; at the bound it goes on as if stopped. False then.
+    bool waitQueryStopped(int stepMs, bool logSteps);
+    // Waits until `done` holds, `stepMs` at a time with events running; false
+    // when `boundMs` (0: none) ran out first.
+    static bool waitFor(const std::function<bool()>& done, int stepMs, int boundMs,
+                        const char* stepLog = nullptr);
+    // The scan task's pause of polling before it talks to the device.
+    bool pauseQueryForScan();
+    // The scan task's session: the existing one or a new one, under the guard.
+    KozuMfpClinet* scanSessionForExchange();
+    // Hands a state to the main window, or deletes it when nobody receives
+    // it (no receiver, or this object is being destroyed).
+    void relayState(KozuMfpGetDeviceStateResult* state, bool restart);
+    static void noteOriginalSize(const KozuMfpGetDeviceStateResult& state);
+    // The own session of the status side, made when there is none; null when
+    // a USB cancel holds the session.
+    KozuMfpClinet* ownSessionForState();
+    // Drops the session; `disconnect` false deletes it without closing it
+    // first.
+    void dropOwnSession(bool disconnect);
+    // Drops the session unless a USB cancel holds it; the check and the drop
+    // are one step under the guard.
+    enum class SessionDrop { Dropped, NoSession, HeldByCancel };
+    SessionDrop dropSessionUnlessCancelling();
+    // The end handling of a USB session connection: waits while a USB cancel
+    // holds the session, then drops it.
+    void dropUsbSessionAfterCancel(bool continueMode);
+    // The two roads of the cancel task: the reply to the cancel, or null when
+    // the task already ended without one (it then returns false).
+    std::unique_ptr<KozuMfpBaseResult> cancelOverUsb();
+    std::unique_ptr<KozuMfpBaseResult> cancelOverNet();
+    bool isUsbSessionWord() const;
 
     // Splits the device info and decides the device type (construction and
     // init); `noDeviceWord` marks the connection word of "no device".
@@ -179,9 +249,14 @@ private:
     kozu::scanner::Guarded<QString> strConnectType;
     std::atomic<int> devicePort;
     KozuMfpScanStartParam* pScanStartParam = nullptr;
+    // The one guard of the session pointer and the received files: taken to
+    // replace, delete or (from another thread) use the session, and for every
+    // access to vecDstFiles. Held only for short steps, never across a
+    // library operation or a wait.
+    mutable QMutex mutexScanSession;
     std::atomic<KozuMfpClinet*> pMfpClinet{nullptr};
     kozu::scanner::Guarded<QString> strDstPath;
-    kozu::scanner::Guarded<QVector<QString>> vecDstFiles;
+    QVector<QString> vecDstFiles;
     QThread* pQueryThread = nullptr;
     threadGetScanStatus* pQueryWorker = nullptr;
     std::atomic<bool> isNeedScanInit{true};
@@ -214,4 +289,11 @@ private:
     std::atomic<bool> isScanTaskFinish{true};
     std::atomic<bool> isUsbCacelScan{false};
     std::atomic<bool> isScanRetRunning{false};
+
+    // Requested polling runs whose end has not reached this object yet, and
+    // the lock that keeps it and isStopThQuery in step.
+    int iQueryRunsOpen = 0;
+    mutable QMutex mutexQueryRuns;
+    // Set by the destructor: pending state reports are only released.
+    std::atomic<bool> isClosing{false};
 };

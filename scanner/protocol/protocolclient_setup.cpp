@@ -1,6 +1,7 @@
 // Device connection set-up: the device info parse, the configuration read
 // over USB or the network, the reconciliation of the device's name, the last
 // device entry and the device change.
+#include <QMutexLocker>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
@@ -90,7 +91,12 @@ KozuMfpClinet* protocolClient::newSession() const {
 }
 
 void protocolClient::dropSession() {
-    KozuMfpClinet* session = pMfpClinet.exchange(nullptr);
+    KozuMfpClinet* session = nullptr;
+    {
+        // Whoever uses the session from another thread holds the guard.
+        QMutexLocker locker(&mutexScanSession);
+        session = pMfpClinet.exchange(nullptr);
+    }
     if (session) {
         session->Disconect();
         delete session;

@@ -652,10 +652,12 @@ private slots:
         dialog.getScanParEn(&tokens);
         dialog.getScanParCh(&display);
         dialog.show();
+        // Clearing the prefix is itself announced; the confirm button's
+        // signals are counted from here.
+        child<QLineEdit>(&dialog, "leSysSetFileName")->clear();
         QSignalSpy settings(&dialog, &setting::sendScanSetting);
         QSignalSpy naming(&dialog, &setting::sendPicName);
 
-        child<QLineEdit>(&dialog, "leSysSetFileName")->clear();
         child<QCheckBox>(&dialog, "checkBoxTime")->setChecked(false);
         QTest::mouseClick(child<QPushButton>(&dialog, "btnSysSet"), Qt::LeftButton);
 

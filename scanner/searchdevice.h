@@ -1,0 +1,69 @@
+#pragma once
+
+// The start-up device search: the object that finds the device the client
+// works with before the main window exists. start-up creates one without a
+// parent, runs the search once and deletes it.
+//
+// This holds the configuration the search reads first (initDevices) and the
+// search's own messages; the search itself (USB lookups, broadcast, last
+// devices, device list) works on these members.
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "discoverytexts.h"
+
+#ifndef KOZU_WINDOWS_BUILD
+#error "KOZU_WINDOWS_BUILD must be set by the build system"
+#endif
+
+class searchDevice : public QObject {
+    Q_OBJECT
+
+public:
+    explicit searchDevice(QObject* parent = nullptr);
+    ~searchDevice() override;
+
+    searchDevice(const searchDevice&) = delete;
+    searchDevice& operator=(const searchDevice&) = delete;
+
+    // Settles the ini files in use, refreshes their temporary copies when the
+    // configuration asks for it (Windows build) and reads every group the
+    // search needs into the settings store and this object. False when the
+    // configuration cannot start a search.
+    bool initDevices();
+    // Whether the temporary copy (second) must be refreshed from the program
+    // folder's main ini (first).
+    bool checkCfgFileNeedCover(QString programFile, QString tempFile);
+    // The search's messages for the store's display language.
+    void initLanguageShow();
+
+#if !KOZU_WINDOWS_BUILD
+    // Adds the configured libusb scanner, when present, to vecDevices.
+    void findLinuxUsbByLibusb();
+#endif
+
+private:
+    // From the main ini.
+    QString strQueryRequest;
+    QStringList listQueryRequest;
+    QString strQueryResponse;
+    QString strShowAllDevice;
+    QString strMac;
+    QString strIp;
+    QString strDeviceType;
+    QString strManualIpDevice;
+    QString strVid;
+    QString strPids;
+    QMap<QString, QString> mapUsbIds;
+
+    // Every device found, and the options the USB lookups hand to the device
+    // library ("yes" when the client's logs are in the temporary folder).
+    QVector<QString> vecDevices;
+    QStringList lstClientOptions;
+
+    stSearchUiLanguageShow m_texts;
+};

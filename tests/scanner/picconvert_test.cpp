@@ -1,0 +1,371 @@
+// Picture conversions on pictures the tests make: TIFF pages to JPEG files,
+// pictures and TIFF pages to one PDF, one TIFF page for the preview.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+#include <QtTest>
+
+#include "modalboxes.h"
+#include "picConvert/tiffcovert.h"
+#include "testpictures.h"
+
+namespace pc = kozu::scanner::picconvert;
+
+namespace {
+
+// Bound on the external renderer used to look at a page.
+constexpr int kRenderWaitMs = 30000;
+
+// PDF page sizes in points.
+const QSizeF kA4(595, 842);
+
+bool isRoughly(const QColor& seen, const QColor& wanted) {
+    constexpr int kJpegSlack = 40;
+    return qAbs(seen.red() - wanted.red()) < kJpegSlack &&
+           qAbs(seen.green() - wanted.green()) < kJpegSlack &&
+           qAbs(seen.blue() - wanted.blue()) < kJpegSlack;
+}
+
+QColor middleColour(const QImage& picture) {
+    return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+}
+
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool pdfWith(tiffCovert& covert, const QVector<QString>& pictures, QString& pdfPath,
+             const QString& sizeWord = QString()) {
+#if KOZU_WINDOWS_BUILD
+    return covert.picToPdf(pictures, pdfPath, sizeWord);
+#else
+    Q_UNUSED(sizeWord)
+    return covert.picToPdf(pictures, pdfPath);
+#endif
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class PicConvertTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // Three pages of distinct colours.
+    const QVector<QColor> m_pageColours{Qt::red, Qt::green, Qt::blue};
+    QString makeThreePageTiff(const QString& name) {
+        QVector<QImage> pages;
+        for (const QColor& colour : m_pageColours) {
+            pages << kozutest::plainPicture(60, 80, colour);
+        }
+        const QString file = path(name);
+        if (!kozutest::writeTiff(file, pages)) {
+            return QString();
+        }
+        return file;
+    }
+
+private slots:
+    void init() {
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
+
+    // --- Names and page sizes ---------------------------------------------------
+
+    void pageSizeWords_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("size");
+        QTest::newRow("letter") << "letter" << int(QPageSize::Letter);
+        QTest::newRow("any case") << "LeTTeR" << int(QPageSize::Letter);
+        QTest::newRow("legal") << "legal" << int(QPageSize::Legal);
+        QTest::newRow("a5") << "a5" << int(QPageSize::A5);
+        QTest::newRow("b5") << "b5" << int(QPageSize::B5);
+        QTest::newRow("a5_r") << "a5_r" << int(QPageSize::A4);
+        QTest::newRow("auto") << "auto" << int(QPageSize::A4);
+        QTest::newRow("empty") << "" << int(QPageSize::A4);
+    }
+    void pageSizeWords() {
+        QFETCH(QString, word);
+        QFETCH(int, size);
+        QCOMPARE(int(pc::pdfPageSizeFor(word).id()), size);
+    }
+
+    void producedNames() {
+        QCOMPARE(pc::tiffPagePathFor(QStringLiteral("/data/out/Scan_0412.tif"), 2),
+                 QStringLiteral("/data/out/Scan_0412_2.jpg"));
+        QCOMPARE(pc::pdfPathFor(QStringLiteral("/data/out/Scan_0412.tif")),
+                 QStringLiteral("/data/out/Scan_0412.pdf"));
+        // The base name ends at the first dot.
+        QCOMPARE(pc::pdfPathFor(QStringLiteral("/x/a.b.jpg")), QStringLiteral("/x/a.pdf"));
+    }
+
+    // --- TIFF pages to JPEG files ---------------------------------------------------
+
+    void tiffPagesBecomeJpegFiles() {
+        const QString tiff = makeThreePageTiff(QStringLiteral("a.b.tif"));
+        QVERIFY(!tiff.isEmpty());
+        tiffCovert covert;
+        QVector<QString> produced;
+        QVERIFY(covert.covertTiffToJpg({tiff}, produced));
+        QCOMPARE(produced, (QVector<QString>{path("a_1.jpg"), path("a_2.jpg"), path("a_3.jpg")}));
+        for (int i = 0; i < produced.size(); ++i) {
+            const QImage page(produced.at(i));
+            QCOMPARE(page.size(), QSize(60, 80));
+            QVERIFY2(isRoughly(middleColour(page), m_pageColours.at(i)),
+                     qPrintable(produced.at(i)));
+        }
+        QVERIFY(QFile::exists(tiff));  // the source is the caller's to remove
+    }
+
+    void tiffRefusals_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("nothing") << QStringList{};
+        QTest::newRow("two files") << QStringList{"s.tif", "t.tif"};
+        QTest::newRow("upper-case suffix") << QStringList{"scan.TIF"};
+        QTest::newRow("tiff suffix") << QStringList{"scan.tiff"};
+        QTest::newRow("not a picture") << QStringList{"broken.tif"};
+    }
+    void tiffRefusals() {
+        QFETCH(QStringList, names);
+        QVector<QString> sources;
+        for (const QString& name : names) {
+            if (name.startsWith(QLatin1String("broken"))) {
+                QVERIFY(kozutest::writeGarbage(path(name)));
+            } else {
+                QVERIFY(!makeThreePageTiff(name).isEmpty());
+            }
+            sources << path(name);
+        }
+        const QStringList before = filesIn(m_dir.path());
+        tiffCovert covert;
+        QVector<QString> produced;
+        QVERIFY(!covert.covertTiffToJpg(sources, produced));
+        QVERIFY(produced.isEmpty());
+        QCOMPARE(filesIn(m_dir.path()), before);
+    }
+
+    // A page that cannot be written fails the whole split and leaves none.
+    void tiffPartlyWrittenIsFailure() {
+        const QString tiff = makeThreePageTiff(QStringLiteral("scan.tif"));
+        QVERIFY(QDir().mkpath(path("scan_2.jpg")));  // page 2 cannot become a file
+        tiffCovert covert;
+        QVector<QString> produced;
+        QVERIFY(!covert.covertTiffToJpg({tiff}, produced));
+        QVERIFY(produced.isEmpty());
+        QVERIFY(!QFile::exists(path("scan_1.jpg")));
+        QVERIFY(!QFile::exists(path("scan_3.jpg")));
+        QVERIFY(QFile::exists(tiff));
+    }
+
+    // --- Pictures to one PDF --------------------------------------------------------
+
+    void picturesBecomeOnePdf_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("pdf");
+        QTest::addColumn<int>("pages");
+        // Only the first picture's suffix is looked at.
+        QTest::newRow("jpeg list") << QStringList{"p1.jpg", "p2.png", "p3.jpeg"} << "p1.pdf" << 3;
+        QTest::newRow("tiff pages, later entries ignored")
+            << QStringList{"s.tif", "t.jpg"} << "s.pdf" << 3;
+        QTest::newRow("tiff suffix") << QStringList{"u.tiff"} << "u.pdf" << 3;
+    }
+    void picturesBecomeOnePdf() {
+        QFETCH(QStringList, names);
+        QFETCH(QString, pdf);
+        QFETCH(int, pages);
+        QVector<QString> pictures;
+        for (const QString& name : names) {
+            const QString file = path(name);
+            if (name.contains(QLatin1String(".tif"))) {
+                QVERIFY(!makeThreePageTiff(name).isEmpty());
+            } else {
+                QVERIFY(kozutest::plainPicture(50, 70, Qt::darkCyan)
+                            .save(file, name.endsWith(QLatin1String("png")) ? "png" : "jpg"));
+            }
+            pictures << file;
+        }
+        tiffCovert covert;
+        QString pdfPath = QStringLiteral("ignored on the way in");
+        QVERIFY(pdfWith(covert, pictures, pdfPath));
+        QCOMPARE(pdfPath, path(pdf));
+        const kozutest::PdfFacts facts = kozutest::readPdfFacts(pdfPath);
+        QVERIFY(facts.isPdf);
+        QCOMPARE(facts.pages, pages);
+        for (const QString& picture : qAsConst(pictures)) {
+            QVERIFY(QFile::exists(picture));
+        }
+    }
+
+    void pdfPageSizeFollowsWord_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QSizeF>("points");
+#if KOZU_WINDOWS_BUILD
+        QTest::newRow("letter") << "letter" << QSizeF(612, 792);
+        QTest::newRow("legal") << "LEGAL" << QSizeF(612, 1008);
+        QTest::newRow("a5") << "a5" << QSizeF(420, 595);
+        QTest::newRow("b5") << "b5" << QSizeF(499, 709);
+        QTest::newRow("a5_r") << "a5_r" << kA4;
+#endif
+        QTest::newRow("auto") << "auto" << kA4;
+    }
+    void pdfPageSizeFollowsWord() {
+        QFETCH(QString, word);
+        QFETCH(QSizeF, points);
+        QVERIFY(kozutest::writeJpeg(path("p.jpg"), kozutest::plainPicture(40, 40, Qt::gray)));
+        tiffCovert covert;
+        QString pdfPath;
+        QVERIFY(pdfWith(covert, {path("p.jpg")}, pdfPath, word));
+        const kozutest::PdfFacts facts = kozutest::readPdfFacts(pdfPath);
+        QVERIFY(!facts.mediaBoxes.isEmpty());
+        const QSizeF box = facts.mediaBoxes.first();
+        QVERIFY2(
+            qAbs(box.width() - points.width()) < 1.5 && qAbs(box.height() - points.height()) < 1.5,
+            qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
+    }
+
+    void pdfRefusals() {
+        QVERIFY(kozutest::writeGarbage(path("notes.txt")));
+        tiffCovert covert;
+        QString pdfPath = QStringLiteral("x");
+        QVERIFY(!pdfWith(covert, {path("notes.txt")}, pdfPath));
+        QCOMPARE(pdfPath, path("notes.pdf"));  // named before the kind is tested
+        QVERIFY(!QFile::exists(path("notes.pdf")));
+
+        pdfPath = QStringLiteral("x");
+        QVERIFY(!pdfWith(covert, {}, pdfPath));
+        QVERIFY(pdfPath.isEmpty());
+    }
+
+    // A picture that does not decode fails the PDF: no half document is
+    // left, and an earlier PDF of that name keeps its contents.
+    void undecodablePictureLeavesNoPdf() {
+        QVERIFY(kozutest::writeJpeg(path("p1.jpg"), kozutest::plainPicture(40, 40, Qt::red)));
+        QVERIFY(kozutest::writeGarbage(path("p2.jpg")));
+        QVERIFY(kozutest::writeJpeg(path("p3.jpg"), kozutest::plainPicture(40, 40, Qt::blue)));
+        tiffCovert covert;
+        QString pdfPath;
+        QVERIFY(!pdfWith(covert, {path("p1.jpg"), path("p2.jpg"), path("p3.jpg")}, pdfPath));
+        QVERIFY(!QFile::exists(path("p1.pdf")));
+
+        QFile old(path("p1.pdf"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an earlier document");
+        old.close();
+        QVERIFY(!pdfWith(covert, {path("p1.jpg"), path("p2.jpg")}, pdfPath));
+        QCOMPARE(contentsOf(path("p1.pdf")), QByteArray("an earlier document"));
+        QStringList left = filesIn(m_dir.path());
+        QCOMPARE(left, (QStringList{"p1.jpg", "p1.pdf", "p2.jpg", "p3.jpg"}));  // no temporary
+
+        // A good list replaces it.
+        QVERIFY(pdfWith(covert, {path("p1.jpg"), path("p3.jpg")}, pdfPath));
+        QCOMPARE(kozutest::readPdfFacts(pdfPath).pages, 2);
+    }
+
+    void cannotOpenPdfWarns() {
+        QVERIFY(kozutest::writeJpeg(path("p1.jpg"), kozutest::plainPicture(40, 40, Qt::red)));
+        QVERIFY(QDir().mkpath(path("p1.pdf")));  // a folder where the file would go
+        kozutest::ModalBoxes boxes;
+        tiffCovert covert;
+        QString pdfPath;
+        QVERIFY(!pdfWith(covert, {path("p1.jpg")}, pdfPath));
+        QCOMPARE(boxes.titles, QStringList{QStringLiteral("write File")});
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Cannot open file:\n") + path("p1.pdf")});
+    }
+
+    // The scan task converts on a pool thread; the warning then reaches the
+    // GUI thread later and the conversion does not wait for it.
+    void convertsOffTheGuiThread() {
+        QVERIFY(kozutest::writeJpeg(path("p1.jpg"), kozutest::plainPicture(40, 40, Qt::red)));
+        QVERIFY(kozutest::writeJpeg(path("p2.jpg"), kozutest::plainPicture(40, 40, Qt::blue)));
+        auto convert = [this](QVector<QString> pictures) {
+            tiffCovert covert;
+            QString pdfPath;
+            return pdfWith(covert, pictures, pdfPath) ? pdfPath : QString();
+        };
+        QFuture<QString> done =
+            QtConcurrent::run(convert, QVector<QString>{path("p1.jpg"), path("p2.jpg")});
+        QCOMPARE(done.result(), path("p1.pdf"));
+        QCOMPARE(kozutest::readPdfFacts(path("p1.pdf")).pages, 2);
+
+        QVERIFY(kozutest::writeJpeg(path("q.jpg"), kozutest::plainPicture(40, 40, Qt::red)));
+        QVERIFY(QDir().mkpath(path("q.pdf")));
+        kozutest::ModalBoxes boxes;
+        QFuture<QString> refused = QtConcurrent::run(convert, QVector<QString>{path("q.jpg")});
+        QVERIFY(refused.result().isEmpty());
+        QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("write File")});
+    }
+
+    // The first picture fills the printable width inside 10-point margins.
+    void pictureFillsPrintableWidth() {
+        const QString renderer = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (renderer.isEmpty()) {
+            QSKIP("pdftoppm is not installed");
+        }
+        QVERIFY(kozutest::writeJpeg(path("wide.jpg"), kozutest::plainPicture(400, 200, Qt::red)));
+        tiffCovert covert;
+        QString pdfPath;
+        QVERIFY(pdfWith(covert, {path("wide.jpg")}, pdfPath, QStringLiteral("a4")));
+
+        QProcess render;
+        render.start(renderer, {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                QStringLiteral("-singlefile"), pdfPath, path("page")});
+        QVERIFY(render.waitForFinished(kRenderWaitMs));
+        QCOMPARE(render.exitCode(), 0);
+        const QImage page(path("page.png"));
+        QCOMPARE(page.size(), QSize(595, 842));
+        // Printable width 575 points: the picture is 575 x 287.5 points.
+        const int y = 100;
+        QVERIFY(isRoughly(page.pixelColor(4, y), Qt::white));
+        QVERIFY(isRoughly(page.pixelColor(14, y), Qt::red));
+        QVERIFY(isRoughly(page.pixelColor(580, y), Qt::red));
+        QVERIFY(isRoughly(page.pixelColor(590, y), Qt::white));
+        QVERIFY(isRoughly(page.pixelColor(300, 4), Qt::white));
+        QVERIFY(isRoughly(page.pixelColor(300, 14), Qt::red));
+        QVERIFY(isRoughly(page.pixelColor(300, 300), Qt::white));  // below the picture
+    }
+
+    // --- One TIFF page for the preview ---------------------------------------------
+
+    void singleTiffPage() {
+        const QString tiff = makeThreePageTiff(QStringLiteral("view.tif"));
+        tiffCovert covert;
+        QVERIFY(isRoughly(middleColour(covert.getTiffSinglePic(tiff, 0, false)), Qt::red));
+        QVERIFY(isRoughly(middleColour(covert.getTiffSinglePic(tiff, 2, false)), Qt::blue));
+        QVERIFY(covert.getTiffSinglePic(tiff, 3, false).isNull());
+        QVERIFY(covert.getTiffSinglePic(tiff, -1, false).isNull());
+        QVERIFY(QFile::copy(tiff, path("view.tiff")));
+        QVERIFY(covert.getTiffSinglePic(path("view.tiff"), 0, false).isNull());
+        QVERIFY(kozutest::writeGarbage(path("broken.tif")));
+        QVERIFY(covert.getTiffSinglePic(path("broken.tif"), 0, false).isNull());
+    }
+
+    // --- Enlargement: not available, touches nothing ------------------------------
+
+    void scalingReportsFailure() {
+        QVERIFY(kozutest::writeJpeg(path("s.jpg"), kozutest::plainPicture(30, 30, Qt::red)));
+        const QByteArray before = contentsOf(path("s.jpg"));
+        tiffCovert covert;
+        QString dst = QStringLiteral("kept");
+        QVERIFY(!covert.jpegScale({path("s.jpg")}, 2));
+        QVERIFY(!covert.tiffScale({path("s.jpg")}, dst, 2));
+        QVERIFY(!covert.picToPdfScale({path("s.jpg")}, dst, 2));
+        QVERIFY(!covert.jpegScale({}, 2));
+        QCOMPARE(dst, QStringLiteral("kept"));
+        QCOMPARE(contentsOf(path("s.jpg")), before);
+        QCOMPARE(filesIn(m_dir.path()), QStringList{QStringLiteral("s.jpg")});
+    }
+};
+
+QTEST_MAIN(PicConvertTest)
+#include "picconvert_test.moc"

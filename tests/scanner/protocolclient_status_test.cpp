@@ -1,0 +1,372 @@
+// Status polling seen from the protocol client, against the simulated
+// device: states relayed to the receiving slot (which deletes them), the
+// end of polling at the third failed request, stopping and waiting, the
+// restart on the window's request, states that cannot be shown, the pause
+// while a scan task runs, the scan's wait where no run sends a stop result,
+// and USB arrival and removal.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "kozumfpclinet.h"
+#include "kozumfpresults.h"
+#include "pollingtestkit.h"
+#include "protocol/protocolclient.h"
+#include "protocolclientpeer.h"
+
+namespace {
+
+using kozutest::SimDevice;
+using kozutest::SimRule;
+using namespace pollingtest;
+using Peer = ProtocolClientTestPeer;
+
+const QString kNobodyAddress = QStringLiteral("127.0.3.3");
+constexpr int kShortPauseMs = 150;
+
+// What the client tells the main window. The state slot deletes every state
+// it receives, as the window's does.
+struct Recorder {
+    explicit Recorder(protocolClient& client) {
+        QObject::connect(&client, &protocolClient::sendScanStatus,
+                         [this](KozuMfpGetDeviceStateResult* state, bool restart) {
+                             states.append({state != nullptr, restart});
+                             sizes.append(protocolClient::OriginalSize.get());
+                             delete state;
+                         });
+        QObject::connect(&client, &protocolClient::sendScanErrorCode,
+                         [this](QString state, QString) { codes.append(state); });
+    }
+    int answered() const {
+        int count = 0;
+        for (const auto& state : states) {
+            count += state.first ? 1 : 0;
+        }
+        return count;
+    }
+
+    QVector<QPair<bool, bool>> states;  // (a state came, isRestart)
+    QStringList sizes;
+    QStringList codes;
+};
+
+class ProtocolStatusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        iniPath = dir.filePath(QStringLiteral("kozuScanConfig.ini"));
+        // Clients are made in test mode, so that nothing polls before the
+        // test has shortened the pauses.
+        resetStore(iniPath, "yes");
+    }
+
+    // A network client that polls with short pauses.
+    static std::unique_ptr<protocolClient> polledClient(const QString& address,
+                                                        int pauseMs = kShortPauseMs) {
+        auto client =
+            std::make_unique<protocolClient>(QStringLiteral("net;Norvale.RLU-QJ8.A1;") + address);
+        client->setStatusPollTiming({pauseMs, pauseMs, pauseMs});
+        client->setTestMode(false);
+        client->startQueryTh();
+        return client;
+    }
+
+    QTemporaryDir dir;
+    QString iniPath;
+};
+
+TEST_F(ProtocolStatusTest, PollingRelaysEveryStateToTheSlotThatDeletesIt) {
+    SimDevice sim;
+    ASSERT_TRUE(sim.isListening()) << str(sim.errorString());
+    ASSERT_TRUE(sim.setRules(
+        {SimRule(kStateType)
+             .nth(1)
+             .jsonMerge({{"PlatenSource", "A4"}, {"FeederSource", "unknown"}}),
+         SimRule(kStateType).nth(2).jsonMerge({{"PlatenSource", "a5"}, {"FeederSource", "b5"}}),
+         SimRule(kStateType)
+             .nth(3)
+             .jsonMerge({{"PlatenSource", "unknown"}, {"FeederSource", "unknown"}})}));
+    protocolClient::OriginalSize.set(QStringLiteral("before"));
+
+    auto client = polledClient(sim.address());
+    Recorder rec(*client);
+    ASSERT_TRUE(spinUntil([&rec] { return rec.answered() >= 3; }));
+    client->stopQueryTh();
+    EXPECT_TRUE(Peer::queryStopped(*client));
+
+    // The first report reads the configuration first.
+    EXPECT_EQ(framesOf(sim, kConfigType), 1);
+    EXPECT_EQ(str(rec.codes.first()), "run");
+    for (const auto& state : rec.states) {
+        EXPECT_TRUE(state.first);
+        EXPECT_FALSE(state.second);
+    }
+    // The feeder's size wins when both are known; both unknown keep the last.
+    EXPECT_EQ(str(rec.sizes.mid(0, 3).join(',')), "A4,b5,b5");
+
+    // Nothing is asked once the stop has returned.
+    const int asked = framesOf(sim, kStateType);
+    spinFor(3 * kShortPauseMs);
+    EXPECT_EQ(framesOf(sim, kStateType), asked);
+}
+
+TEST_F(ProtocolStatusTest, ThirdFailedRequestEndsPollingAndALaterStopDoesNotWait) {
+    SimDevice sim;
+    ASSERT_TRUE(sim.isListening()) << str(sim.errorString());
+    const QByteArray broken = QByteArray::fromHex("0000");
+    ASSERT_TRUE(sim.setRules({SimRule(kStateType).nth(3).trailer(broken),
+                              SimRule(kStateType).nth(4).trailer(broken),
+                              SimRule(kStateType).nth(5).trailer(broken)}));
+
+    auto client = polledClient(sim.address());
+    Recorder rec(*client);
+    ASSERT_TRUE(spinUntil([&client] { return Peer::queryStopped(*client); }));
+    EXPECT_EQ(framesOf(sim, kStateType), 5);
+    // Two states, then the give-up: the own session is dropped and the
+    // window is told once.
+    EXPECT_EQ(rec.answered(), 2);
+    EXPECT_EQ(str(rec.codes.join(',')), "run,run,disconnect");
+    EXPECT_FALSE(client->hasSession());
+
+    QElapsedTimer clock;
+    clock.start();
+    client->stopQueryTh();
+    client->exitWithStopThQuery();
+    EXPECT_LT(clock.elapsed(), 2000);
+    spinFor(3 * kShortPauseMs);
+    EXPECT_EQ(framesOf(sim, kStateType), 5);
+    EXPECT_EQ(rec.states.size(), 2);
+}
+
+TEST_F(ProtocolStatusTest, StopAndWaitFollowTheRequests) {
+    SimDevice sim;
+    ASSERT_TRUE(sim.isListening()) << str(sim.errorString());
+    {
+        SCOPED_TRACE("start, then stop at once");
+        auto client = polledClient(sim.address());
+        client->stopQueryTh();
+        EXPECT_TRUE(Peer::queryStopped(*client));
+        const int asked = framesOf(sim, kStateType);
+        EXPECT_LE(asked, 1);
+        spinFor(3 * kShortPauseMs);
+        EXPECT_EQ(framesOf(sim, kStateType), asked);
+    }
+    {
+        SCOPED_TRACE("test mode");
+        auto client = polledClient(sim.address());
+        client->stopQueryTh();
+        client->setTestMode(true);
+        const int opened = eventsNamed(sim, "open");
+        client->startQueryTh();
+        EXPECT_TRUE(Peer::queryStopped(*client));
+        client->stopQueryTh();
+        client->exitWithStopThQuery();
+        spinFor(3 * kShortPauseMs);
+        EXPECT_EQ(eventsNamed(sim, "open"), opened);
+    }
+    {
+        SCOPED_TRACE("a continued scan leaves nothing to wait for");
+        // A long pause: a stop that waited would wait for it.
+        auto client = polledClient(sim.address(), 3000);
+        ASSERT_TRUE(spinUntil([&sim] { return framesOf(sim, kStateType) > 0; }));
+        const int closed = eventsNamed(sim, "close");
+        Peer::setScanMode(*client, QStringLiteral("continue"));
+        client->stopQueryTh();
+        client->exitWithStopThQuery();
+        // The run is still in its pause: its session is open.
+        EXPECT_EQ(eventsNamed(sim, "close"), closed);
+    }
+    {
+        SCOPED_TRACE("only network devices are polled on request");
+        protocolClient client(QStringLiteral("scan-winUsbHandle-usb;scan-winUsbHandle-usb;x"));
+        client.setTestMode(false);
+        client.startQueryTh();
+        EXPECT_FALSE(client.isStatusThreadRunning());
+    }
+}
+
+TEST_F(ProtocolStatusTest, RestartMarksOnlyTheFirstAnsweredReportAfterIt) {
+    SimDevice sim;
+    ASSERT_TRUE(sim.isListening()) << str(sim.errorString());
+    auto client = polledClient(sim.address());
+    Recorder rec(*client);
+    ASSERT_TRUE(spinUntil([&rec] { return rec.answered() >= 1; }));
+    const int before = rec.states.size();
+    client->getReStartUsbQueryTh();
+    ASSERT_TRUE(spinUntil([&rec, before] { return rec.states.size() >= before + 3; }));
+    client->stopQueryTh();
+
+    for (int i = 0; i < rec.states.size(); ++i) {
+        EXPECT_EQ(rec.states[i].second, i == before) << "report " << i;
+    }
+    // The restart also reads the configuration again.
+    EXPECT_EQ(framesOf(sim, kConfigType), 2);
+}
+
+TEST_F(ProtocolStatusTest, StatesThatCannotBeShownAreReleased) {
+    SimDevice sim;
+    ASSERT_TRUE(sim.isListening()) << str(sim.errorString());
+    const auto deliver = [](protocolClient& client) {
+        auto* state = new KozuMfpGetDeviceStateResult(QStringLiteral("{}"));
+        ASSERT_TRUE(QMetaObject::invokeMethod(&client, "netGetThScanStatus", Qt::DirectConnection,
+                                              Q_ARG(KozuMfpGetDeviceStateResult*, state),
+                                              Q_ARG(bool, true)));
+    };
+    {
+        SCOPED_TRACE("the own session does not connect");
+        protocolClient client(QStringLiteral("net;Norvale.RLU-QJ8.A1;") + kNobodyAddress);
+        Recorder rec(client);
+        deliver(client);
+        EXPECT_TRUE(rec.states.isEmpty());
+        EXPECT_EQ(str(rec.codes.join(',')), "disconnect");
+    }
+    {
+        SCOPED_TRACE("nobody receives states");
+        protocolClient client(QStringLiteral("net;Norvale.RLU-QJ8.A1;") + sim.address());
+        deliver(client);
+    }
+    {
+        SCOPED_TRACE("the client ends with states still queued for it");
+        auto client = polledClient(sim.address());
+        Recorder rec(*client);
+        ASSERT_TRUE(spinUntil([&sim] { return framesOf(sim, kStateType) >= 3; }));
+        // Reports queue up while this thread handles no events.
+        const int asked = framesOf(sim, kStateType);
+        while (framesOf(sim, kStateType) < asked + 3) {
+            QThread::msleep(20);
+        }
+        client.reset();
+    }
+    // LeakSanitizer tells whether a state was lost on the way.
+}
+
+TEST_F(ProtocolStatusTest, ScanPausesPollingAndItsEndHandlingStartsItAgain) {
+    SimDevice sim;
+    ASSERT_TRUE(sim.isListening()) << str(sim.errorString());
+    ASSERT_TRUE(sim.setScanner(kozutest::ScannerProfile().startedPolls(5)));
+    ShortScanWaits shortWaits;
+    auto client = polledClient(sim.address());
+    Recorder rec(*client);
+    ASSERT_TRUE(spinUntil([&rec] { return rec.answered() >= 1; }));
+
+    struct Outcome {
+        bool paused = false;
+        bool scanned = false;
+        int statesAskedDuringScan = -1;
+        bool returned = false;
+    };
+    protocolClient& c = *client;
+    const QString folder = dir.path();
+    PoolTask<Outcome> scan([&c, &sim, folder] {
+        Outcome out;
+        out.paused = Peer::pauseForScan(c);
+        const int asked = framesOf(sim, kStateType);
+        Peer::beginExchange(c);
+        KozuMfpClinet* session = Peer::scanSession(c);
+        if (session->ConnectDevice()) {
+            KozuMfpScanStartParam param = scanParam();
+            QVector<QString> files;
+            std::unique_ptr<KozuMfpGetFileResult> result(session->ScanFile(&param, folder, files));
+            out.scanned = result && result->ErrorCode == 0 && files.size() == 1;
+        }
+        out.statesAskedDuringScan = framesOf(sim, kStateType) - asked;
+        out.returned = c.scanFailRetWithThreadRestart(true, out.scanned);
+        // A network task ends its session itself.
+        Peer::dropSession(c);
+        return out;
+    });
+    ASSERT_TRUE(scan.wait());
+    const Outcome out = scan.result();
+    EXPECT_TRUE(out.paused);
+    EXPECT_TRUE(out.scanned);
+    EXPECT_EQ(out.statesAskedDuringScan, 0);
+    EXPECT_TRUE(out.returned);
+
+    // Polling runs again.
+    EXPECT_FALSE(Peer::queryStopped(*client));
+    const int answered = rec.answered();
+    EXPECT_TRUE(spinUntil([&rec, answered] { return rec.answered() >= answered + 2; }));
+    client->stopQueryTh();
+}
+
+TEST_F(ProtocolStatusTest, ScanWaitEndsAtOnceWhereNoRunSendsAStopResult) {
+    resetStore(iniPath, "no");
+    const QString missing = dir.filePath(QStringLiteral("gone/lp0"));
+    QVector<QString> infos = {
+        QStringLiteral("scan-winUsbHandle-usb;scan-winUsbHandle-usb;"
+                       "\\\\?\\usb#vid_206d&pid_0295#1#{0}"),
+        QStringLiteral("linuxUsb;linuxUsb;") + missing,
+    };
+#if KOZU_WINDOWS_BUILD
+    infos.append(QString());
+#else
+    // A printer device file that is there: the watch goes on until stopped.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("dev/usb")));
+    const QString present = dir.filePath(QStringLiteral("dev/usb/lp0"));
+    {
+        QFile file(present);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    infos.append(QStringLiteral("linuxUsb;linuxUsb;") + present);
+#endif
+    for (const QString& info : infos) {
+        SCOPED_TRACE(str(info));
+        protocolClient client(info);
+        client.setStatusPollTiming({kShortPauseMs, kShortPauseMs, kShortPauseMs});
+        spinFor(2 * kShortPauseMs);
+        QElapsedTimer clock;
+        clock.start();
+        PoolTask<bool> pause([&client] { return Peer::pauseForScan(client); });
+        ASSERT_TRUE(pause.wait());
+        EXPECT_TRUE(pause.result());
+        // The first pause of a watch begun at construction may be a whole
+        // default one; the bound of the wait is minutes.
+        EXPECT_LT(clock.elapsed(), 20000);
+        EXPECT_TRUE(Peer::queryStopped(client));
+    }
+}
+
+TEST_F(ProtocolStatusTest, UsbRemovalWaitsForTheScanToEnd) {
+    const QString info = QStringLiteral("scan-winUsb;") + kNobodyAddress + QLatin1Char(';');
+    const auto removed = [](protocolClient& client, bool isScan) {
+#if KOZU_WINDOWS_BUILD
+        client.usbExit(isScan, false);
+#else
+        client.usbExit(isScan);
+#endif
+    };
+    {
+        SCOPED_TRACE("outside a scan, with no cancel running");
+        protocolClient client(info);
+#if KOZU_WINDOWS_BUILD
+        client.usbExit(false, false);
+        client.usbExit(false, true);
+        EXPECT_FALSE(Peer::usbDetached(client));
+#endif
+        removed(client, false);
+        EXPECT_TRUE(Peer::usbDetached(client));
+        EXPECT_TRUE(Peer::queryStopped(client));
+    }
+    {
+        SCOPED_TRACE("during a scan");
+        protocolClient client(info);
+        Peer::beginExchange(client);
+        Peer::scanSession(client);
+        PoolTask<bool> end([&client] {
+            QThread::msleep(300);
+            return client.scanFailRetWithThreadRestart(false, true);
+        });
+        // Returns once the scan's end handling has dropped the USB session.
+        removed(client, true);
+        EXPECT_TRUE(Peer::usbDetached(client));
+        EXPECT_FALSE(client.hasSession());
+        ASSERT_TRUE(end.wait());
+        EXPECT_TRUE(end.result());
+    }
+}
+
+}  // namespace

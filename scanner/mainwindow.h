@@ -1,0 +1,279 @@
+#pragma once
+
+// The client's top window: a frameless, skinned main window with the tool
+// column, the picture panels, the scan panel and the device status fields.
+//
+// Construction builds the form and applies the frame and the skin; init()
+// then reads the window's ini settings, takes the protocol client and the
+// settings dialog, wires them to the window and loads the scan settings. The
+// close handling stops what runs for the window (push scan, the settings
+// dialog, status polling) before the window goes; a close request while a
+// scan runs is refused for a while, and a close that goes through during a
+// scan first cancels the scan and waits, within a bound, for its task to end.
+
+#include <QFuture>
+#include <QMainWindow>
+#include <QPalette>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+#include "look/framelessframe.h"
+#include "maintexts.h"
+#include "picnameinfos.h"
+#include "scanset/kozuscannerparam.h"
+
+#ifndef KOZU_WINDOWS_BUILD
+#error "KOZU_WINDOWS_BUILD must be set by the build system"
+#endif
+
+class QLabel;
+class QTimer;
+class protocolClient;
+class setting;
+class Ui_MainWindow;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // Second-stage set-up with the chosen device's info string (empty when
+    // none). False when the main ini, the scan-settings ini or the settings
+    // dialog cannot be set up; the start-up then ends with exit code 3.
+    bool init(QString const& deviceInfo);
+
+    // Splits a "type;name;address" device info string into the connection
+    // members; fewer than three fields change nothing.
+    void checkConnectType(QString deviceInfo);
+
+    // Visibility, style-sheet switch and text set of the language; then the
+    // form's texts through the language's translation file.
+    void initLanguageShow();
+    void initUiShow();
+
+    // The window's settings in the main ini; false when the file is missing.
+    bool initIniCfg(QString cfgPath);
+    // The scan settings at start; false when the file is missing.
+    bool initIniScanSetCfg(QString path);
+
+    // A warning box with the window as parent and one OK button.
+    void showMessagebox(QString title, QString text);
+
+    // The frame's cursor zones (column 1 to 3; zone 11 to 33).
+    int CalCursorCol(QPoint p);
+    int CalCursorPos(QPoint p, int col);
+    void setCursorShape(int zone);
+
+    // The scan task that the scan job runs on the global thread pool, and how
+    // to ask it to stop. Without a stop function the protocol client's cancel
+    // task is used. A close during a scan uses both.
+    void setRunningScanTask(QFuture<void> task, std::function<void()> requestCancel = {});
+    // Bound of the close's wait for a running scan task to end.
+    void setCloseScanWaitMs(int ms) { m_closeScanWaitMs = ms; }
+
+    // What the template and output-folder buttons do once their file dialog
+    // has answered (an empty answer is a cancelled dialog).
+    void openScanSetTemplate(const QString& path);
+    void saveScanSetTemplate(QString path);
+    void useOutputFolder(const QString& folder);
+
+    // State for the other parts of the window and for checks.
+    const stMainUiLanguageShow& languageTexts() const { return stLanguageShow; }
+    QString uiLanguage() const { return strUiLanguage; }
+    QString deviceInfo() const { return strDeviceInfo; }
+    QString connectType() const { return strConnectType; }
+    QString deviceIp() const { return strDeviceIp; }
+    QString deviceMac() const { return strDeviceMac; }
+    QString usbVid() const { return strUsbVid; }
+    QString usbPid() const { return strUsbPid; }
+    QString shortName() const { return strShortName; }
+    QString outPutPath() const { return strOutPutPath; }
+    QString testMode() const { return strTestMode; }
+    QString testCfgName() const { return strTestCfgName; }
+    QString testOutPicName() const { return strTestOutPicName; }
+    QString openPushScan() const { return strOpenPushScan; }
+    QString portUiMode() const { return strPortUiMode; }
+    bool idScanOn() const { return bIDScan; }
+    bool pushScanOn() const { return bPushScanOn; }
+    int closeCount() const { return iCloseCount; }
+    int cancelRetryLimit() const { return iCancelRetryLimit; }
+    pScannerParam scanParamEn() const { return pScanParamEn; }
+    pScannerParam scanParamCh() const { return pScanParamCh; }
+    const kozu::scanner::FramelessFrame& frame() const { return m_frame; }
+
+signals:
+    void sendScanParEn(pScannerParam param);
+    void sendScanParCh(pScannerParam param);
+    void senScanSetToShow(pScannerParam paramEn, pScannerParam paramCh);
+    void doStartCreateOcr();
+    void doStopCreateOcr();
+    void sendScanCotinueUiResult(bool isEnd);
+    void sendStartScan(pScannerParam pScan, bool bSet, QString dstPath, QString deviceInfo);
+    void sendRestartDevice();
+#if KOZU_WINDOWS_BUILD
+    void sigUsbExit(bool isScan, bool bInsert);
+#else
+    void sigUsbExit(bool isScan);
+#endif
+    void sigStopTcpHeart();
+    void sigStartTcpHeart();
+    void sigSetUiPushScan(bool bWork);
+    void sigSetContinueEnable(bool bSet);
+    void sigSetScanCounts(QString strSubFix, bool bAdd);
+    void sigSetUiIDScanEnabled(bool bEnabled);
+    void sigIDScanDoSencondScan();
+    void sigSetPortUiShow(QString mode);
+    void sigUpdatePushScanFileName(QString name);
+
+public slots:
+    void onMinimizeClicked();
+    void onMaximizeClicked();
+
+    // From the settings dialog.
+    void getTestMode(bool testMode);
+    void slotGetSetUiMsgShow(QString str);
+    void getScanerSetting(pScannerParam paramEn, pScannerParam paramCh);
+    void getPicName(QString str, PicNameInfos picInfos);
+    void getScanBtnIsUse(bool bUse);
+    void getCutSize(QRect rect, QSize size);
+#if KOZU_WINDOWS_BUILD
+    void slotIDScan(bool bIDScan);
+#endif
+
+    // From the protocol client.
+    void getScanTime(int size, QString startTime, QString endTime, qlonglong scanTime);
+    void getOutPutFilePath(QVector<QString> vecFilePath);
+    void getScanWaitUi(bool isShowUi);
+    void showScanContinueUi();
+#if KOZU_WINDOWS_BUILD
+    void slotShowScanErrMsgUi(QString strMsg, int iErrcode);
+#else
+    void slotShowScanErrMsgUi(QString strMsg);
+#endif
+    void slotCacelScanQuit(bool bStopTimer);
+
+    // Scan progress and push scan.
+    void stepOne();
+    void slotInitTcpHeart();
+    void slotPushScan(bool bPushScan);
+    void slotTcpHeartRet(bool bWork, bool bShowUi);
+
+    bool slotSaveDpi1200Pic();
+
+private slots:
+    // Connected by name by the form.
+    void on_btnQuit_clicked();
+    void on_btnClose_clicked();
+    void on_btnAbout_clicked();
+    void on_btnPort_clicked();
+    void on_btnSet_clicked();
+    void on_btnScanSet_clicked();
+    void on_btnPicPath_clicked();
+    void on_btnOpenCfg_clicked();
+    void on_btnSaveCfg_clicked();
+    void on_btnOfd_clicked();
+    void on_btnOcr_clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Construction steps.
+    void setUpFrame();
+    void applySkin();
+    // init steps.
+    void placeOnScreen();
+    void connectProtocolClient();
+    void connectSettingsBeforeLoad();
+    void connectSettingsAfterLoad();
+    void showStatusLine(bool hasDevice);
+    void showSettingsDialog();
+    // The USB notifications of the device in use.
+    void registerUsbDevice();
+    void registerLinuxUsbDevice();
+    // The close handling's stop of a running scan.
+    void stopRunningScanTask();
+
+    std::unique_ptr<Ui_MainWindow> ui;
+
+    protocolClient* pProtocolClient = nullptr;  // process-wide, not owned
+    setting* pSetting = nullptr;                // process-wide, not owned
+    QTimer* pProgressTimer = nullptr;           // child of the window
+    QTimer* pTcpHeartInitTimer = nullptr;       // child of the window until it fired
+#if !KOZU_WINDOWS_BUILD
+    QTimer* pDpi1200Timer = nullptr;           // child of the window
+    std::unique_ptr<QLabel> pStatusTextLabel;  // holds the status text; never shown
+#endif
+
+    // The two scan parameter records: the window's own pair, and the pair in
+    // use, which the settings dialog may replace by the records it edits.
+    std::unique_ptr<KozuScannerParam> m_ownParamEn;
+    std::unique_ptr<KozuScannerParam> m_ownParamCh;
+    pScannerParam pScanParamEn = nullptr;
+    pScannerParam pScanParamCh = nullptr;
+    bool bHaveScanParam = false;
+
+    // The device in use.
+    QString strDeviceInfo;
+    QString strConnectType;
+    QString strDeviceIp;
+    QString strDeviceMac;
+    QString strUsbVid;
+    QString strUsbPid;
+    QString strShortName;
+
+    // Language, folders and ini-backed settings.
+    QString strUiLanguage;
+    QString strGqModels;
+    QString strAppDir;
+    QString strOutPutPath;
+    QString strTestMode;
+    QString strTestCfgName;
+    QString strTestOutPicName;
+    QString strOpenPushScan;
+    QString strPortUiMode;
+    stMainUiLanguageShow stLanguageShow;
+
+    QRect rectScreen;
+    QPalette paletteRed;
+    QPalette paletteBlack;
+
+    // Close requests so far; never reset.
+    int iCloseCount = 0;
+    int iCancelRetryLimit = 10;
+    int iCancelRetryCount = 0;
+    bool bUsbNotifyRegistered = false;
+
+    // Scan-job state the window keeps for the settings dialog's reports.
+    bool bPushScanOn = false;
+    bool bIDScan = false;
+    bool bScanBtnUse = true;
+    QString strPicName;
+    PicNameInfos stPicInfos;
+    QRect rectCut;
+    QSize sizeCutView;
+
+    // The running scan task and its stop, for the close handling.
+    QFuture<void> m_scanTask;
+    std::function<void()> m_requestScanCancel;
+    int m_closeScanWaitMs;
+    bool m_waitingForScanEnd = false;
+
+    kozu::scanner::FramelessFrame m_frame;
+};

@@ -1,0 +1,118 @@
+// The main window's close handling: the refusal while a scan runs, the stop
+// of a running scan task, and the shut-down of what runs for the window.
+
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThreadPool>
+
+#include "common/clientlog.h"
+#include "common/vonncommon.h"
+#include "mainwindow.h"
+#include "protocol/protocolclient.h"
+#include "setting.h"
+#include "ui_mainwindow.h"
+
+namespace {
+
+// Close requests refused while a scan runs; the next one goes through.
+#if KOZU_WINDOWS_BUILD
+constexpr int kCloseRefusals = 49;
+#else
+constexpr int kCloseRefusals = 2;
+#endif
+
+// Step of the wait for a running scan task to end.
+constexpr int kScanEndPollMs = 200;
+
+}  // namespace
+
+void MainWindow::setRunningScanTask(QFuture<void> task, std::function<void()> requestCancel) {
+    m_scanTask = task;
+    m_requestScanCancel = std::move(requestCancel);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_waitingForScanEnd) {
+        // A further request while this close waits for the scan task: the
+        // first one finishes the close.
+        event->ignore();
+        return;
+    }
+    ++iCloseCount;
+    CLIENT_LOG_INFO("close event click count is {}", iCloseCount);
+
+    const bool scanRunning = ui->btnScan->text() == stLanguageShow.strScanning;
+    if (scanRunning) {
+        CLIENT_LOG_INFO("click close");
+        if (iCloseCount <= kCloseRefusals) {
+            QMessageBox box(QMessageBox::Warning, stLanguageShow.strWarn,
+                            stLanguageShow.strScanning, QMessageBox::Ok);
+            box.exec();
+            event->ignore();
+            return;
+        }
+    }
+
+    hide();
+
+    if (scanRunning) {
+        stopRunningScanTask();
+    }
+
+    if (bPushScanOn) {
+        CLIENT_LOG_INFO("del tcp heart");
+        slotTcpHeartRet(false, false);
+    }
+
+    if (pSetting && !pSetting->isHidden()) {
+        CLIENT_LOG_INFO("close scanerSet");
+        pSetting->close();
+    }
+    // The push-scan result window and the picture worker come with push scan
+    // and the picture list; until then neither exists to be closed or
+    // stopped.
+
+    CLIENT_LOG_INFO("do stop thread query status");
+    if (pProtocolClient) {
+        pProtocolClient->exitWithStopThQuery();
+        CLIENT_LOG_INFO("stop thread query status");
+    }
+
+#if !KOZU_WINDOWS_BUILD
+    // The USB hot-plug watcher comes with the USB events of this build; until
+    // then none is registered.
+#endif
+
+    event->accept();
+}
+
+void MainWindow::stopRunningScanTask() {
+    if (m_scanTask.isFinished()) {
+        return;
+    }
+    CLIENT_LOG_WARN("close while scanning: cancel the scan and wait for its task");
+    if (m_requestScanCancel) {
+        m_requestScanCancel();
+    } else if (pProtocolClient) {
+        protocolClient* client = pProtocolClient;
+        QThreadPool::globalInstance()->start([client] { client->cacelScanWithThread(0); });
+    }
+
+    // Events go on meanwhile, so that the task's reports reach the window; a
+    // further close request is ignored until the wait is over.
+    m_waitingForScanEnd = true;
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_scanTask.isFinished() && waited.elapsed() < m_closeScanWaitMs) {
+        vonnCommon::kozuSleepMs(kScanEndPollMs);
+    }
+    m_waitingForScanEnd = false;
+
+    if (m_scanTask.isFinished()) {
+        CLIENT_LOG_INFO("scan task ended after {} ms", waited.elapsed());
+    } else {
+        CLIENT_LOG_WARN("scan task still runs after {} ms, closing anyway", waited.elapsed());
+    }
+}

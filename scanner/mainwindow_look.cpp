@@ -1,0 +1,108 @@
+// The main window's look: the skin's style sheet, the language's visible
+// buttons, plain style sheets and text set, and the form's translated texts.
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QTranslator>
+
+#include "common/clientlog.h"
+#include "common/vonncommon.h"
+#include "kozuscanconst.h"
+#include "mainwindow.h"
+#include "mainwindowskin.h"
+#include "settingskin.h"
+#include "ui_mainwindow.h"
+
+namespace {
+
+const QString kEnglishFile = QStringLiteral("/kozu_English.qm");
+const QString kRussianFile = QStringLiteral("/kozu_Russian.qm");
+const QString kChineseFile = QStringLiteral("/kozu_Chinese.qm");
+
+// Rules put on the panels and the scan button when the main ini switches the
+// style sheets off ([Language] UiShowUseQss "no").
+const QString kPlainGroupSheet = QStringLiteral(
+    "QGroupBox{border: 1px solid;border-color: rgb(142, 169, 219);border-radius: 5px;margin-top: "
+    "10px;}"
+    "QGroupBox:title{font-size: 10px;color: rgb(142, 169, 219);subcontrol-position: top "
+    "center;top: -10px;}");
+const QString kPlainScanButtonSheet = QStringLiteral(
+    "QPushButton{background-color: rgb(142,169,219);border: 1px solid;border-color: rgb(142, "
+    "169, 219);border-radius: 3px;}"
+    "QPushButton:disabled{border: 1px solid #f2f3f5;border-radius: 5px;color: "
+    "#86909c;background-color:rgb(255,255,255);}"
+    "QPushButton:hover,QPushButton:checked,QPushButton:pressed{background-color:rgb(255,255,"
+    "255);border-radius: 8px;}");
+
+}  // namespace
+
+void MainWindow::applySkin() {
+    const int skin = vonnCommon::getUiSkinType();
+    CLIENT_LOG_INFO("ui type is {}", skin);
+    const QString sheet = kozu::scanner::mainSkinSheet(skin, strUiLanguage);
+    if (sheet.isEmpty()) {
+        return;  // an unknown skin keeps the form's own look
+    }
+    if (skin == kozu::scanner::kSkinRedLogo) {
+        CLIENT_LOG_INFO("show ui red");
+    } else if (skin == kozu::scanner::kSkinBlue) {
+        CLIENT_LOG_INFO("show ui blue");
+    } else {
+        CLIENT_LOG_INFO("skin use red no kozu");
+    }
+    ui->cw->setStyleSheet(QString());
+    setStyleSheet(QString());
+    setStyleSheet(sheet);
+}
+
+void MainWindow::initLanguageShow() {
+    CLIENT_LOG_INFO("ishow is {}", strUiLanguage.toStdString());
+
+    if (vonnCommon::getUiQss().toUpper() == QLatin1String("NO")) {
+        CLIENT_LOG_INFO("main ui set qss");
+        ui->btnOfd->hide();
+        ui->btnOcr->hide();
+        for (QWidget* group : {ui->groupBox, ui->groupBox_2, ui->groupBox_3, ui->groupBox_4,
+                               ui->gbShowPic, ui->groupBox_6, ui->groupBox_7}) {
+            group->setStyleSheet(kPlainGroupSheet);
+        }
+        ui->btnScan->setStyleSheet(kPlainScanButtonSheet);
+        ui->btnLeftFlip->setStyleSheet(QString());
+        ui->btnRIghtFlip->setStyleSheet(QString());
+    }
+
+    if (strUiLanguage == IS_ENGLISH_SHOW || strUiLanguage == IS_RUSSIAN_SHOW) {
+        ui->btnOfd->hide();
+        ui->btnOcr->hide();
+        ui->lineEditScanTime->hide();
+    } else {
+        CLIENT_LOG_INFO("show chinese");
+    }
+    stLanguageShow = kozu::scanner::mainTextsFor(strUiLanguage);
+}
+
+void MainWindow::initUiShow() {
+    CLIENT_LOG_INFO("ishow is {}", strUiLanguage.toStdString());
+    QString path;
+    if (strUiLanguage == IS_ENGLISH_SHOW) {
+        path = strAppDir + kEnglishFile;
+    } else if (strUiLanguage == IS_RUSSIAN_SHOW) {
+        path = strAppDir + kRussianFile;
+    } else {
+        CLIENT_LOG_INFO("show chinese");
+        path = strAppDir + kChineseFile;
+    }
+    CLIENT_LOG_INFO("lan path is {}", path.toStdString());
+    if (!QFile::exists(path)) {
+        qDebug() << "not find";
+    }
+
+    // Local: it leaves the application when this returns, and later texts
+    // come from the text set.
+    QTranslator translator;
+    const bool loaded = translator.load(path);
+    qDebug() << "bload is " << loaded;
+    QCoreApplication::installTranslator(&translator);
+    ui->retranslateUi(this);
+}

@@ -1,0 +1,117 @@
+// The main window's small slots: its buttons, the test-mode switch and the
+// settings dialog's messages.
+
+#include <QMessageBox>
+
+#include "common/clientlog.h"
+#include "common/vonncommon.h"
+#include "mainwindow.h"
+#include "protocol/protocolclient.h"
+#include "setting.h"
+#include "ui_mainwindow.h"
+
+namespace {
+
+// The test-mode texts handed to the settings store.
+const QString TEST_MODE_OPEN = QStringLiteral("YES");
+const QString TEST_MODE_OFF = QStringLiteral("NO");
+
+}  // namespace
+
+void MainWindow::on_btnQuit_clicked() {
+    close();
+}
+
+void MainWindow::on_btnClose_clicked() {
+    close();
+}
+
+void MainWindow::on_btnAbout_clicked() {
+    // The about box (aboutKozuScanner) comes with the shared dialogs; until
+    // then the button opens nothing.
+    CLIENT_LOG_WARN("about box not available");
+}
+
+void MainWindow::on_btnPort_clicked() {
+    // The connection chooser (formPortChoose) comes with its own window;
+    // until then the button opens nothing.
+    CLIENT_LOG_WARN("connection chooser not available");
+}
+
+void MainWindow::on_btnSet_clicked() {
+    showSettingsDialog();
+}
+
+void MainWindow::on_btnScanSet_clicked() {
+    showSettingsDialog();
+}
+
+void MainWindow::showSettingsDialog() {
+    CLIENT_LOG_INFO("not new setting ui");
+    if (!pSetting) {
+        return;  // before the set-up
+    }
+    pSetting->move((rectScreen.width() - pSetting->width()) / 2,
+                   (rectScreen.height() - pSetting->height()) / 2);
+    pSetting->show();
+    pSetting->raise();
+}
+
+void MainWindow::getTestMode(bool testMode) {
+    if (testMode) {
+        CLIENT_LOG_INFO("stop thread query status");
+        strTestMode = TEST_MODE_OPEN;
+        vonnCommon::setDeviceTestMode(strTestMode);
+        if (pProtocolClient) {
+            pProtocolClient->setTestMode(true);
+            pProtocolClient->stopQueryTh();
+        }
+    } else {
+        CLIENT_LOG_INFO("do start thread query status");
+        strTestMode = TEST_MODE_OFF;
+        vonnCommon::setDeviceTestMode(strTestMode);
+        if (pProtocolClient) {
+            pProtocolClient->setTestMode(false);
+            pProtocolClient->startQueryTh();
+        }
+    }
+    CLIENT_LOG_INFO("test mode is {}", strTestMode.toStdString());
+}
+
+void MainWindow::slotGetSetUiMsgShow(QString str) {
+    CLIENT_LOG_INFO("set ui err {}", str.toStdString());
+    QMessageBox box(QMessageBox::Warning, stLanguageShow.strWarn, str, QMessageBox::Ok);
+    box.exec();
+}
+
+void MainWindow::showMessagebox(QString title, QString text) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+bool MainWindow::slotSaveDpi1200Pic() {
+#if KOZU_WINDOWS_BUILD
+    return true;
+#else
+    CLIENT_LOG_INFO("slot do dpi 1200 task");
+    // The picture conversion comes with the picture list: the 1200 dpi task
+    // then runs on the global thread pool without being waited for. Until
+    // then no task starts.
+    CLIENT_LOG_WARN("1200 dpi conversion not available");
+    return false;
+#endif
+}
+
+void MainWindow::on_btnOfd_clicked() {
+#if !KOZU_WINDOWS_BUILD
+    // The OFD export comes with this build's document writers.
+    showMessagebox(stLanguageShow.strTip, stLanguageShow.strFileGenerationFailed);
+#endif
+}
+
+void MainWindow::on_btnOcr_clicked() {
+#if !KOZU_WINDOWS_BUILD
+    // The searchable-PDF export comes with this build's OCR worker.
+    showMessagebox(stLanguageShow.strTip, stLanguageShow.strFileGenerationFailed);
+#endif
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Takes the documentation pictures of the main window under a virtual X
+# server: every language in every skin, and the Windows flavour's status line
+# and chooser button. Each picture is taken inside a network namespace of its
+# own (the window makes the protocol client, which never reaches beyond it).
+#
+# Usage: scripts/mainwindow-screenshots.sh [linux build dir] [windows build dir] [out dir]
+# Defaults: build/linux, build/windows, docs/screenshots. Build the target
+# scanner_mainwindow_shots in both first. A flavour whose build is missing is
+# skipped. Needs root for the namespace (unshare -n).
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+linux_build="${1:-$root/build/linux}"
+windows_build="${2:-$root/build/windows}"
+out="${3:-$root/docs/screenshots}"
+mkdir -p "$out"
+
+# language skin name
+linux_shots=(
+  "chinese 0 mainwindow-zh-blue"
+  "chinese 1 mainwindow-zh-red-logo"
+  "chinese 2 mainwindow-zh-red"
+  "english 0 mainwindow-en-blue"
+  "english 1 mainwindow-en-red-logo"
+  "english 2 mainwindow-en-red"
+  "russian 0 mainwindow-ru-blue"
+  "russian 1 mainwindow-ru-red-logo"
+  "russian 2 mainwindow-ru-red"
+)
+windows_shots=(
+  "chinese 0 mainwindow-windows-zh-blue"
+  "english 1 mainwindow-windows-en-red-logo"
+  "russian 2 mainwindow-windows-ru-red"
+)
+
+shoot() {
+  local program="$1" language="$2" skin="$3" name="$4"
+  unshare -n bash -c "ip link set lo up; xvfb-run -a -s '-screen 0 1920x1080x24' \
+    '$program' '$language' '$skin' '$out/$name.png' >/dev/null 2>&1"
+  echo "$out/$name.png"
+}
+
+run_set() {
+  local program="$1"; shift
+  if [ ! -x "$program" ]; then
+    echo "skipping: $program is not built" >&2
+    return
+  fi
+  for shot in "$@"; do
+    # shellcheck disable=SC2086
+    shoot "$program" $shot
+  done
+}
+
+run_set "$linux_build/tests/scanner/scanner_mainwindow_shots" "${linux_shots[@]}"
+run_set "$windows_build/tests/scanner/scanner_mainwindow_shots" "${windows_shots[@]}"

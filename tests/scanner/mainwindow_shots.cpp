@@ -1,0 +1,101 @@
+// Takes pictures of the main window for the documentation: one language and
+// skin per run, drawn over a plain desktop backdrop. The window is built
+// directly, without a device; its ini files are copies of the shipped
+// defaults in a temporary program folder.
+//
+// Usage: scanner_mainwindow_shots <language> <skin 0|1|2> <out.png>
+//        [style-sheet switch, default "yes"]
+// Run it on a real display server (for example under xvfb-run) inside a
+// network namespace of its own.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "common/vonncommon.h"
+#include "kozuscanconst.h"
+#include "look/clientfont.h"
+#include "mainwindow.h"
+
+namespace {
+
+constexpr int kBackdropMargin = 28;
+constexpr int kShadowSteps = 12;
+constexpr int kSettleMs = 400;
+
+QImage onBackdrop(const QPixmap& window) {
+    const QSize size = window.size() + QSize(2 * kBackdropMargin, 2 * kBackdropMargin);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient desk(0, 0, 0, size.height());
+    desk.setColorAt(0, QColor(0xE4, 0xE8, 0xEE));
+    desk.setColorAt(1, QColor(0xCF, 0xD6, 0xDF));
+    painter.fillRect(image.rect(), desk);
+    for (int i = kShadowSteps; i > 0; --i) {
+        QPainterPath path;
+        const QRectF r(kBackdropMargin - i + 2, kBackdropMargin - i + 6, window.width() + 2 * i - 4,
+                       window.height() + 2 * i - 4);
+        path.addRoundedRect(r, 10 + i, 10 + i);
+        painter.fillPath(path, QColor(20, 30, 45, 5));
+    }
+    painter.drawPixmap(kBackdropMargin, kBackdropMargin, window);
+    return image;
+}
+
+bool copyDefaults(const QString& folder) {
+    const QDir config(QStringLiteral(KOZU_CLIENT_CONFIG_DIR));
+    for (const QString& name : {kozuScanConfig, scanSetDefCfg}) {
+        if (!QFile::copy(config.filePath(name), QDir(folder).filePath(name))) {
+            return false;
+        }
+        QFile(QDir(folder).filePath(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: %s <language> <skin> <out.png> [qss switch]\n", argv[0]);
+        return 2;
+    }
+    QTemporaryDir folder;
+    if (!folder.isValid() || !copyDefaults(folder.path())) {
+        std::fprintf(stderr, "cannot prepare the ini files\n");
+        return 1;
+    }
+    kozu::scanner::applyClientFont();
+    vonnCommon::setCfgFilePath(QDir(folder.path()).filePath(kozuScanConfig));
+    vonnCommon::setScanSetParFilePath(QDir(folder.path()).filePath(scanSetDefCfg));
+    vonnCommon::setLanguageShow(args.at(1));
+    vonnCommon::setUiSkinType(args.at(2).toInt());
+    vonnCommon::setUiQss(args.size() > 4 ? args.at(4) : QStringLiteral("yes"));
+
+    MainWindow window;
+    if (!window.init(QString())) {
+        std::fprintf(stderr, "init failed\n");
+        return 1;
+    }
+    window.show();
+    const QString out = args.at(3);
+    int result = 1;
+    QTimer::singleShot(kSettleMs, [&] {
+        result = onBackdrop(window.grab()).save(out) ? 0 : 1;
+        window.hide();
+        app.quit();
+    });
+    app.exec();
+    return result;
+}

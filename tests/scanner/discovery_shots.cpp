@@ -16,7 +16,9 @@
 #include <QTimer>
 
 #include <cstdio>
+
 #include <memory>
+#include "shotbackdrop.h"
 
 #include "common/vonncommon.h"
 #include "customControl/ipaddress.h"
@@ -26,29 +28,7 @@
 
 namespace {
 
-constexpr int kBackdropMargin = 28;
-constexpr int kShadowSteps = 12;
 constexpr int kSettleMs = 300;
-
-QImage onBackdrop(const QPixmap& window) {
-    const QSize size = window.size() + QSize(2 * kBackdropMargin, 2 * kBackdropMargin);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient desk(0, 0, 0, size.height());
-    desk.setColorAt(0, QColor(0xE4, 0xE8, 0xEE));
-    desk.setColorAt(1, QColor(0xCF, 0xD6, 0xDF));
-    painter.fillRect(image.rect(), desk);
-    for (int i = kShadowSteps; i > 0; --i) {
-        QPainterPath path;
-        const QRectF r(kBackdropMargin - i + 2, kBackdropMargin - i + 6, window.width() + 2 * i - 4,
-                       window.height() + 2 * i - 4);
-        path.addRoundedRect(r, 10 + i, 10 + i);
-        painter.fillPath(path, QColor(20, 30, 45, 5));
-    }
-    painter.drawPixmap(kBackdropMargin, kBackdropMargin, window);
-    return image;
-}
 
 // Sample devices in the documentation address range.
 QVector<QString> sampleDevices() {
@@ -91,7 +71,7 @@ int main(int argc, char** argv) {
     const QString out = args.at(4);
     int result = 1;
     QTimer::singleShot(kSettleMs, [&] {
-        result = onBackdrop(window->grab()).save(out) ? 0 : 1;
+        result = kozutest::onBackdrop(window->grab()).save(out) ? 0 : 1;
         app.quit();
     });
     app.exec();

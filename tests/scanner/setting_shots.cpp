@@ -16,36 +16,15 @@
 
 #include <cstdio>
 
+#include "shotbackdrop.h"
+
 #include "common/vonncommon.h"
 #include "look/clientfont.h"
 #include "setting.h"
 
 namespace {
 
-constexpr int kBackdropMargin = 28;
-constexpr int kShadowSteps = 12;
 constexpr int kSettleMs = 300;
-
-QImage onBackdrop(const QPixmap& window) {
-    const QSize size = window.size() + QSize(2 * kBackdropMargin, 2 * kBackdropMargin);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient desk(0, 0, 0, size.height());
-    desk.setColorAt(0, QColor(0xE4, 0xE8, 0xEE));
-    desk.setColorAt(1, QColor(0xCF, 0xD6, 0xDF));
-    painter.fillRect(image.rect(), desk);
-    // A soft shadow below the window.
-    for (int i = kShadowSteps; i > 0; --i) {
-        QPainterPath path;
-        const QRectF r(kBackdropMargin - i + 2, kBackdropMargin - i + 6, window.width() + 2 * i - 4,
-                       window.height() + 2 * i - 4);
-        path.addRoundedRect(r, 10 + i, 10 + i);
-        painter.fillPath(path, QColor(20, 30, 45, 5));
-    }
-    painter.drawPixmap(kBackdropMargin, kBackdropMargin, window);
-    return image;
-}
 
 }  // namespace
 
@@ -77,7 +56,7 @@ int main(int argc, char** argv) {
     const QString out = args.at(4);
     int result = 1;
     QTimer::singleShot(kSettleMs, [&] {
-        result = onBackdrop(dialog.grab()).save(out) ? 0 : 1;
+        result = kozutest::onBackdrop(dialog.grab()).save(out) ? 0 : 1;
         app.quit();
     });
     app.exec();

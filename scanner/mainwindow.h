@@ -13,6 +13,7 @@
 
 #include <QFuture>
 #include <QMainWindow>
+#include <QMutex>
 #include <QPalette>
 #include <QPoint>
 #include <QRect>
@@ -23,6 +24,8 @@
 #include <functional>
 #include <memory>
 
+#include "devicestatustexts.h"
+#include "kozumfpresults.h"
 #include "look/framelessframe.h"
 #include "maintexts.h"
 #include "picnameinfos.h"
@@ -112,6 +115,23 @@ public:
     pScannerParam scanParamCh() const { return pScanParamCh; }
     const kozu::scanner::FramelessFrame& frame() const { return m_frame; }
 
+    // The device's error bits as words: Chinese, English and Russian over the
+    // common bit assignment, and the GQ family's own assignment in Chinese.
+    static QString GetDeviceErrDesc(TrayCurPages pages, int errorBits, QString const& serviceText);
+    static QString GetDeviceErrDescEn(TrayCurPages pages, int errorBits,
+                                      QString const& serviceText);
+    static QString GetDeviceErrDescRussian(TrayCurPages pages, int errorBits,
+                                           QString const& serviceText);
+    static QString GetDeviceErrDescJ958(TrayCurPages pages, int errorBits,
+                                        QString const& serviceText);
+    // Display name of a paper size the device names in SNMP media style.
+    QString GetSnmpPaperSizeName(QString const& mediaName);
+
+    // Installed-tray mask of the device's configuration (bit 0 tray 1 ...
+    // bit 3 tray 4) and its colour kind (1 colour, 2 monochrome, 0 unknown).
+    static int iTraySelect;
+    static int iDeviceType;
+
 signals:
     void sendScanParEn(pScannerParam param);
     void sendScanParCh(pScannerParam param);
@@ -172,6 +192,11 @@ public slots:
     bool slotSaveDpi1200Pic();
 
 private slots:
+    // The device status display, fed by the protocol client.
+    void getDeviceType(QString DeviceType, int traySelect);
+    void getScanStatusAll(KozuMfpGetDeviceStateResult* result, bool isRestart);
+    void getScanErrorCode(QString deviceCode, QString errorCode);
+
     // Connected by name by the form.
     void on_btnQuit_clicked();
     void on_btnClose_clicked();
@@ -209,6 +234,11 @@ private:
     void registerLinuxUsbDevice();
     // The close handling's stop of a running scan.
     void stopRunningScanTask();
+    // The status display's steps, each with mutexStatus held by the caller.
+    void showDeviceTypeLocked(const QString& deviceType, int traySelect);
+    void showDeviceStateLocked(const KozuMfpGetDeviceStateResult& result, bool isRestart);
+    void showStateMissingLocked();
+    void showPendingState();
 
     std::unique_ptr<Ui_MainWindow> ui;
 
@@ -274,6 +304,16 @@ private:
     std::function<void()> m_requestScanCancel;
     int m_closeScanWaitMs;
     bool m_waitingForScanEnd = false;
+
+    // Held while the status fields are updated; nothing that can run a
+    // nested event loop (message box, settings set-up) runs while it is held.
+    QMutex mutexStatus;
+    // A state that arrived while getDeviceType set up the settings dialog
+    // (whose rule messages run an event loop); shown when the set-up ends.
+    bool bDeviceSetUpRunning = false;
+    bool bHavePendingState = false;
+    bool bPendingRestart = false;
+    std::unique_ptr<KozuMfpGetDeviceStateResult> pPendingState;
 
     kozu::scanner::FramelessFrame m_frame;
 };

@@ -8,10 +8,10 @@
 
 void MainWindow::connectProtocolClient() {
     protocolClient* client = pProtocolClient;
-    // The device status display (getDeviceType, getScanStatusAll,
-    // getScanErrorCode) comes with its own slots; until then the client's
-    // sendDeviceType, sendScanStatus and sendScanErrorCode reach nobody and
-    // the client releases the state results itself.
+    // The device status display; getScanStatusAll owns the state results.
+    connect(client, &protocolClient::sendDeviceType, this, &MainWindow::getDeviceType);
+    connect(client, &protocolClient::sendScanStatus, this, &MainWindow::getScanStatusAll);
+    connect(client, &protocolClient::sendScanErrorCode, this, &MainWindow::getScanErrorCode);
     connect(client, &protocolClient::sendScanTime, this, &MainWindow::getScanTime);
     connect(client, &protocolClient::sendOutPutFilePath, this, &MainWindow::getOutPutFilePath);
     connect(client, &protocolClient::sigSendCacelScanMsg, this, &MainWindow::slotCacelScanQuit);

@@ -16,6 +16,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 
 #include "discoverytexts.h"
@@ -26,6 +27,9 @@
 #endif
 
 class IPAddress;
+namespace kozu::scanner {
+class UdpDiscoverySession;
+}
 class QStandardItemModel;
 class Ui_listDevice;
 
@@ -107,9 +111,13 @@ private slots:
     void onMinimizeClicked();
     void onMaximizeClicked();
     void on_btnQuit_clicked();
-    // The new search, the address added by hand and the clearing of the last
-    // devices bring their own slots (on_btnFindDevice_clicked,
-    // on_btnNewIp_clicked, on_btnClearLastDevice_clicked).
+    // A new broadcast search, an address added by hand, forgetting the
+    // remembered devices.
+    void on_btnFindDevice_clicked();
+    void on_btnNewIp_clicked();
+    void on_btnClearLastDevice_clicked();
+    // The end of the new search.
+    void TimerTimeOut();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -146,6 +154,10 @@ private:
     QString strPids;
     QMap<QString, QString> mapUsbIds;
     QVector<QString> vecDevices;
+    // The running or last new search (its socket and timer are its children).
+    QPointer<kozu::scanner::UdpDiscoverySession> m_discovery;
+    std::atomic<bool> isLastDevicesChecked{true};
+    QVector<QString> m_lastReachable;
 
     kozu::scanner::FramelessFrame m_frame;
 };

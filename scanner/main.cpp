@@ -1,38 +1,165 @@
-// The client program: builds the main window for the device named on the
-// command line (none when absent) and runs it.
-//
-// Usage: NorvaleScanner [device info]   (pelkScanner in the Windows build)
+// The client program's start-up: single instance, font, the main ini's
+// switches, logging, the first device search and the main window.
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QStringList>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QStandardPaths>
 
+#include "common/clientlog.h"
 #include "common/vonncommon.h"
 #include "kozuscanconst.h"
 #include "look/clientfont.h"
 #include "mainwindow.h"
+#include "protocol/appconfig.h"
+#include "searchdevice.h"
+#include "singleapplication.h"
+#include "startupdecision.h"
+#include "startuplog.h"
 
 namespace {
 
-// The exit code of a failed main-window set-up.
-constexpr int kInitFailedExit = 3;
+constexpr int kExitMissingIni = 1;
+constexpr int kExitCancelled = 1;
+constexpr int kExitInitFailed = 3;
+
+int skinNumber(const QString& skinType, const QString& logo) {
+    const QString type = skinType.toUpper();
+    if (type == QLatin1String("RED")) {
+        return logo.toUpper() == QLatin1String("KOZU") ? 1 : 2;
+    }
+    return 0;
+}
+
+bool answerRunningInstance(SingleApplication& app, const QString& locale) {
+    const QString question = locale == QLatin1String("zh_CN")
+                                 ? QStringLiteral("扫描客户端正在运行、是否关闭?")
+                                 : QStringLiteral("scan client is already run do kill?");
+    const auto answer =
+        QMessageBox::information(nullptr, QStringLiteral("warn"), question,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes) {
+        app.KillProcess(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    }
+    return true;
+}
+
+// Runs the first device search and tells what start-up does next.
+kozu::scanner::StartupStep firstSearch(QString& deviceInfo) {
+    auto* search = new searchDevice(nullptr);
+    const int result = search->startSeacrh(deviceInfo);
+    delete search;
+    const kozu::scanner::StartupStep step = kozu::scanner::startupStepFor(result);
+    if (result == 0) {
+        CLIENT_LOG_INFO("dstDeviceInfo: {}", deviceInfo.toStdString());
+        return step;
+    }
+    CLIENT_LOG_INFO("searchDevice satrtSeacrh fail ");
+    switch (step) {
+        case kozu::scanner::StartupStep::EventLoopOnly:
+            CLIENT_LOG_INFO("return fail with ui ");
+            break;
+        case kozu::scanner::StartupStep::MainWindow:
+            CLIENT_LOG_INFO(result == 2 ? "return but show main ui"
+                                        : "find fail but show main ui ");
+            CLIENT_LOG_INFO("dstDeviceInfo: {}", deviceInfo.toStdString());
+            break;
+        case kozu::scanner::StartupStep::Exit:
+            CLIENT_LOG_INFO("return fail with no ui ");
+            break;
+    }
+    return step;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    const QString locale = QLocale::system().name();
+    SingleApplication app(argc, argv);
+    if (app.isRunning()) {
+        answerRunningInstance(app, locale);
+        return 0;
+    }
     kozu::scanner::applyClientFont();
 
     const QString folder = QCoreApplication::applicationDirPath();
-    vonnCommon::setCfgFilePath(folder + QLatin1Char('/') + kozuScanConfig);
+    const QString iniPath = folder + QLatin1Char('/') + kozuScanConfig;
+    spdlog::info("ini path is {}", iniPath.toStdString());
+    AppConfig ini(iniPath);
+    if (!ini.iniConfInit(true, false)) {
+        QMessageBox::information(nullptr, QStringLiteral("warn"),
+                                 QStringLiteral("not find config file ") + iniPath,
+                                 QMessageBox::Ok);
+        return kExitMissingIni;
+    }
+    vonnCommon::setCfgFilePath(iniPath);
     vonnCommon::setScanSetParFilePath(folder + QLatin1Char('/') + scanSetDefCfg);
 
-    const QStringList args = QCoreApplication::arguments();
-    const QString deviceInfo = args.size() > 1 ? args.at(1) : QString();
+    ini.beginGroup(QStringLiteral("Log"));
+    const QString logManage = ini.ReadConfig(QStringLiteral("LogManage"), QStringLiteral("Yes"));
+    ini.endGroup();
+    spdlog::info("strLogManage is  {}", logManage.toStdString());
 
+    ini.beginGroup(QStringLiteral("Language"));
+    const QString uiShow = ini.ReadConfig(QStringLiteral("UiShow"), QStringLiteral("chinese"));
+    const QString useQss = ini.ReadConfig(QStringLiteral("UiShowUseQss"), QStringLiteral("no"));
+    const QString logTemp =
+        ini.ReadConfig(QStringLiteral("LogUseSysTempPath"), QStringLiteral("no"));
+    const QString skinType = ini.ReadConfig(QStringLiteral("UiSkinType"), QStringLiteral("blue"));
+    const QString logo = ini.ReadConfig(QStringLiteral("UiLogo"), QStringLiteral("no"));
+    ini.endGroup();
+    const bool logInTemp = logTemp.toUpper() == QLatin1String("YES");
+    if (logInTemp) {
+        vonnCommon::setLogUseSysPath(true);
+    }
+    vonnCommon::setUiSkinType(skinNumber(skinType, logo));
+    spdlog::info("strLanguage is  {}", uiShow.toStdString());
+
+    ini.beginGroup(QStringLiteral("Show"));
+    const QString cfgTemp =
+        ini.ReadConfig(QStringLiteral("CfgFileUseSysTempPath"), QStringLiteral("no"));
+    const QString showJpg = ini.ReadConfig(QStringLiteral("AutoShowJpg"), QStringLiteral("no"));
+    const QString showPdf = ini.ReadConfig(QStringLiteral("AutoShowPdf"), QStringLiteral("no"));
+    const QString dpi1200 = ini.ReadConfig(QStringLiteral("Dpi1200"), QStringLiteral("no"));
+    ini.endGroup();
+    vonnCommon::setCfgUse(cfgTemp);
+    vonnCommon::setLanguageShow(uiShow);
+    vonnCommon::setUiQss(useQss);
+    vonnCommon::setAutoShowJpg(showJpg);
+    vonnCommon::setAutoShowPdf(showPdf);
+    vonnCommon::setIsSuportDpi1200(dpi1200);
+
+    const kozu::scanner::ClientLogPlace place = kozu::scanner::clientLogPlace(folder, logInTemp);
+    kozu::scanner::setUpClientLogging(logManage, place);
+    CLIENT_LOG_INFO("\n\n");
+#if KOZU_WINDOWS_BUILD
+    CLIENT_LOG_INFO("scanner version {}", strVersion.toStdString());
+#else
+    CLIENT_LOG_INFO("kozuscanner {}", strVersion.toStdString());
+#endif
+    CLIENT_LOG_INFO("log name is {}", place.name.toStdString());
+    CLIENT_LOG_INFO("log path is {}", place.path.toStdString());
+#if KOZU_WINDOWS_BUILD
+    CLIENT_LOG_INFO("locale is {}", locale.toStdString());
+#endif
+    CLIENT_LOG_INFO("user name:  {}", QDir(QDir::homePath()).dirName().toStdString());
+    CLIENT_LOG_INFO("pc name: {}", QHostInfo::localHostName().toStdString());
+
+    QString deviceInfo;
+    const kozu::scanner::StartupStep step = firstSearch(deviceInfo);
+    if (step == kozu::scanner::StartupStep::Exit) {
+        return kExitCancelled;
+    }
+    if (step == kozu::scanner::StartupStep::EventLoopOnly) {
+        return app.exec();
+    }
     MainWindow window;
     if (!window.init(deviceInfo)) {
-        return kInitFailedExit;
+        return kExitInitFailed;
     }
     window.show();
     return app.exec();

@@ -14,7 +14,15 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
+
 #include "discoverytexts.h"
+
+class dialogSearchDevice;
+class listDevice;
+namespace kozu::scanner {
+class UdpDiscoverySession;
+}
 
 #ifndef KOZU_WINDOWS_BUILD
 #error "KOZU_WINDOWS_BUILD must be set by the build system"
@@ -41,12 +49,49 @@ public:
     // The search's messages for the store's display language.
     void initLanguageShow();
 
+    // Runs the search once: 0 a device is in `deviceInfo`, 1 nothing to
+    // offer (its message box is open), 2 go on without a device, -1 the user
+    // cancelled.
+    int startSeacrh(QString& deviceInfo);
+    // A local event loop for `ms` milliseconds.
+    void SleepMs(int ms);
+
+    int findState() const { return iFindState; }
+
 #if !KOZU_WINDOWS_BUILD
     // Adds the configured libusb scanner, when present, to vecDevices.
     void findLinuxUsbByLibusb();
 #endif
 
+public slots:
+    void getScannerData();
+    void showChooseDeviceUI();
+    void cacelSerachDevice();
+    void getSelectDevice(QString str, QString strName);
+    void TimerTimeOut();
+    void getShowDeivecs(QVector<QString> strVec);
+
 private:
+    int networkSearch();
+    void checkLastDevices();
+    void writeCfgFile(QString group, QString key, QString value);
+    void closeSearchUi();
+    void showWarnBox(const QString& text);
+    QString searchMode() const;
+
+    // The broadcast discovery of this search (its socket and timer are its
+    // children); created by startSeacrh.
+    kozu::scanner::UdpDiscoverySession* m_discovery = nullptr;
+    QString strSelectDevice;
+    listDevice* pListDevice = nullptr;
+    int iFindState = 0;
+    dialogSearchDevice* pSearchUi = nullptr;
+    QVector<QString> vecNetDevices;
+    std::atomic<bool> isLastDevicesChecked{false};
+    // Reachable remembered devices, handed over by the last-devices task.
+    QVector<QString> m_lastReachable;
+    bool m_searchEnded = false;
+
     // From the main ini.
     QString strQueryRequest;
     QStringList listQueryRequest;

@@ -24,7 +24,7 @@ PACKAGES=(
   fonts-noto-cjk
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth iproute2 util-linux
+  xvfb xauth iproute2 util-linux xdotool
   # USB tests: the real libusb against an emulated device
   umockdev libumockdev-dev
 )

@@ -1,22 +1,14 @@
 #!/usr/bin/env bash
-# Builds the Linux flavour, starts the simulated device on loopback and lets the
-# library talk to it.
+# Sets up and runs the client against the simulated device: installs the
+# packages, builds one flavour (windows by default, or linux) and runs
+# scripts/run-client.sh, which starts the simulated device and the client in
+# a network namespace of their own.
+#   scripts/run-demo.sh [windows|linux]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
+flavour=${1:-windows}
 
 bash scripts/install-deps.sh
-bash scripts/configure.sh linux
-
-build="$here/build/linux"
-events=$(mktemp)
-"$build/tests/sim/kozu_sim_device" --listen 127.0.0.1:16002 --events "$events" --no-stdin &
-sim=$!
-trap 'kill $sim 2>/dev/null || true; rm -f "$events"' EXIT
-
-for _ in $(seq 50); do
-  grep -q '"listening"' "$events" 2>/dev/null && break
-  sleep 0.1
-done
-
-"$build/mfpcomm/kozumfp-query" 127.0.0.1 16002
+bash scripts/configure.sh "$flavour"
+exec bash scripts/run-client.sh "$flavour"

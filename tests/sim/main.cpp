@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "simdiscovery.h"
 #include "simeventlog.h"
 #include "simserver.h"
 #include "simstdin.h"
@@ -85,7 +86,13 @@ int main(int argc, char* argv[]) {
                                           "FILE");
     const QCommandLineOption noStdinOption("no-stdin",
                                            "Ignore standard input (no control, no exit at EOF).");
-    parser.addOptions({listenOption, scriptOption, eventsOption, noStdinOption});
+    const QCommandLineOption discoveryNameOption(
+        "discovery-name", "Answer broadcast discovery with this name (needs an IPv4 --listen).",
+        "NAME");
+    const QCommandLineOption discoveryPortOption(
+        "discovery-port", "UDP port of the discovery (default 15999).", "PORT");
+    parser.addOptions({listenOption, scriptOption, eventsOption, noStdinOption, discoveryNameOption,
+                       discoveryPortOption});
     parser.process(app);
 
     QString address;
@@ -118,6 +125,26 @@ int main(int argc, char* argv[]) {
     log.write({{"event", "listening"},
                {"address", server.address().toString()},
                {"port", server.port()}});
+
+    std::unique_ptr<kozusim::DiscoveryResponder> discovery;
+    if (parser.isSet(discoveryNameOption)) {
+        bool portOk = true;
+        const uint discoveryPort = parser.isSet(discoveryPortOption)
+                                       ? parser.value(discoveryPortOption).toUInt(&portOk)
+                                       : kozusim::kDiscoveryPort;
+        if (!portOk || discoveryPort == 0 || discoveryPort > 0xFFFF) {
+            fprintf(stderr, "kozu_sim_device: bad --discovery-port\n");
+            return kExitUsage;
+        }
+        discovery = std::make_unique<kozusim::DiscoveryResponder>(
+            log, parser.value(discoveryNameOption).toUtf8());
+        if (!discovery->start(server.address(), quint16(discoveryPort), &error)) {
+            log.write({{"event", "error"}, {"message", error}});
+            fprintf(stderr, "kozu_sim_device: %s\n", qPrintable(error));
+            return kExitListen;
+        }
+        log.write({{"event", "discovery-ready"}, {"port", int(discoveryPort)}});
+    }
 
     std::unique_ptr<kozusim::StdinLines> control;
     if (!parser.isSet(noStdinOption)) {

@@ -1,0 +1,118 @@
+#!/bin/bash
+# The client's start-up exit codes, each case run as a process under a
+# virtual X server inside a network namespace of its own (only lo, so the
+# search's broadcasts stay inside). The message boxes are answered with keys.
+# Usage: run_startup_exitcodes.sh <client program> <windows|linux>
+# Exit 77 (skipped) when the namespace or the X tools are missing.
+set -u
+CLIENT=$1
+FLAVOUR=$2
+# How long a case may take: the search runs 5 or 6 s, then its box.
+CASE_WAIT_S=30
+
+if [ "${KOZU_IN_NAMESPACE:-}" != 1 ]; then
+    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || {
+        echo "xvfb-run or xdotool missing: skipped"; exit 77; }
+    unshare -n true 2>/dev/null || { echo "cannot make a network namespace: skipped"; exit 77; }
+    exec env KOZU_IN_NAMESPACE=1 unshare -n xvfb-run -a "$0" "$@"
+fi
+ip link set lo up
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+CONFIG_DIR=$(dirname "$CLIENT")
+FAILED=0
+
+# answer <window title> <key>: waits for the window and sends it the key.
+answer() {
+    local id=""
+    for _ in $(seq $((CASE_WAIT_S * 10))); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || { echo "no window titled '$1'"; return 1; }
+    xdotool windowfocus --sync "$id" key "$2"
+}
+
+# run_case <name> <expected exit|running> <ini edit (sed, or - for no ini)> [title key]...
+run_case() {
+    local name=$1 expected=$2 edit=$3
+    shift 3
+    local dir="$WORK/$name"
+    mkdir -p "$dir"
+    cp "$CLIENT" "$CONFIG_DIR"/*.qm "$dir/"
+    if [ "$edit" != - ]; then
+        cp "$CONFIG_DIR"/*.ini "$dir/"
+        sed -i "$edit" "$dir/kozuScanConfig.ini"
+    fi
+    (cd "$dir" && HOME="$dir" exec "$dir/$(basename "$CLIENT")" >"$dir/out.txt" 2>&1) &
+    local pid=$!
+    while [ $# -ge 2 ]; do
+        answer "$1" "$2" || true
+        shift 2
+    done
+    local got
+    if [ "$expected" = box-only ]; then
+        # The search's own box is the only window: the loop runs, no main window.
+        sleep 2
+        if kill -0 "$pid" 2>/dev/null && grep -q "return fail with ui" "$dir/out.txt" &&
+            ! grep -q "dstDeviceInfo" "$dir/out.txt"; then
+            got=box-only
+        else
+            got=ended
+        fi
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    elif [ "$expected" = running ]; then
+        # The main window opens: the process keeps running.
+        sleep 2
+        if kill -0 "$pid" 2>/dev/null && grep -q "dstDeviceInfo" "$dir/out.txt"; then
+            got=running
+        else
+            got=ended
+        fi
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    else
+        for _ in $(seq $((CASE_WAIT_S * 10))); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if kill -0 "$pid" 2>/dev/null; then
+            kill "$pid"
+            got=hung
+        fi
+        wait "$pid"
+        got=${got:-$?}
+    fi
+    if [ "$got" = "$expected" ]; then
+        echo "ok   $name: $got"
+    else
+        echo "FAIL $name: expected $expected, got $got"
+        tail -n 15 "$dir/out.txt"
+        FAILED=1
+    fi
+}
+
+# Missing ini: its box, then 1.
+run_case missing-ini 1 - warn Return
+# Configuration the search cannot use (no request texts): result 1, its box
+# stays the only window and the event loop runs without a main window.
+run_case search-config-box box-only 's/^QueryRequest=.*/QueryRequest=/'
+if [ "$FLAVOUR" = windows ]; then
+    # USB mode without a USB device: "warn", result 2, main window without a device.
+    run_case usb-none-main-window running 's/^deviceType=.*/deviceType=usb/' warn Return
+    # Manual mode with two fields only: "warn" without a ping, result 2.
+    run_case manual-two-fields running \
+        's/^deviceType=.*/deviceType=ManualIp/; s/^manualIpDevice=.*/manualIpDevice=net;x/' \
+        warn Return
+    # AUTOFIND without any device: "warn" with the three hints, result 2.
+    run_case autofind-none running 's/^deviceType=.*/deviceType=AUTOFIND/' warn Return
+    # Another mode without any device: the offer; its Cancel is -1: exit 1.
+    run_case offer-cancel 1 's/^deviceType=.*/deviceType=/' 确认 Escape
+else
+    # No device: the offer; its Cancel is -1: exit 1.
+    run_case offer-cancel 1 's/^deviceType=.*/deviceType=/' 确认 Escape
+fi
+exit $FAILED

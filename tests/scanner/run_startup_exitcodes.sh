@@ -17,6 +17,8 @@ if [ "${KOZU_IN_NAMESPACE:-}" != 1 ]; then
     exec env KOZU_IN_NAMESPACE=1 unshare -n xvfb-run -a "$0" "$@"
 fi
 ip link set lo up
+# The boxes must be real X windows for xdotool to answer them.
+export QT_QPA_PLATFORM=xcb
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT

@@ -21,7 +21,10 @@ ip link set lo up
 export QT_QPA_PLATFORM=xcb
 
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+STARTED=()
+# Never leave a client behind: a running instance would hold the
+# single-instance guard for every later run.
+trap 'for p in "${STARTED[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$WORK"' EXIT
 CONFIG_DIR=$(dirname "$CLIENT")
 FAILED=0
 
@@ -50,6 +53,7 @@ run_case() {
     fi
     (cd "$dir" && HOME="$dir" exec "$dir/$(basename "$CLIENT")" >"$dir/out.txt" 2>&1) &
     local pid=$!
+    STARTED+=("$pid")
     while [ $# -ge 2 ]; do
         answer "$1" "$2" || true
         shift 2

@@ -11,6 +11,7 @@
 #include "kozumfpclinet.h"
 #include "kozumfpframe.h"
 #include "kozumfplibusbreply.h"
+#include "kozumfpreplyfile.h"
 #include "kozuutil.h"
 
 namespace {
@@ -21,55 +22,15 @@ namespace frame = kozu::frame;
 constexpr qint64 kFileSendChunk = 1024;
 // Largest read of the WinUSB (non-Tavik) file road.
 constexpr qint64 kSkarnUsbReadChunk = 8192;
-constexpr const char* kTempFileName = "tmp.dat";
-
 constexpr const char* kNetWaitFailed = "net wait for data ready return flase";
 constexpr const char* kNetWaitFailedWindows = "common scan net wait for data ready return flase";
-constexpr const char* kUsbFileNotFinished = "get file from server not finish";
-constexpr const char* kTempFileFailed = "get file can not create tmp file";
-constexpr const char* kTempWriteFailed = "get file write tmp file fail";
-constexpr const char* kBadFileName = "get file reply has no valid FileName";
-constexpr const char* kRenameFailed = "get file rename fail";
 
-KozuMfpMessage* failureReply(const QString& text) {
-    return new KozuMfpMessage(0, QLatin1Char('"') + text + QLatin1Char('"'));
-}
+using kozu::replyfile::failureReply;
+using kozu::replyfile::ReplyFile;
 
 QString hex(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex(' '));
 }
-
-// The file part of a reply, written to "tmp.dat" in the scan folder.
-class TempFile {
-public:
-    explicit TempFile(const QString& folder)
-        : m_file(QDir(folder).filePath(QLatin1String(kTempFileName))) {}
-    ~TempFile() {
-        if (m_file.isOpen()) {
-            m_file.close();
-        }
-        if (!m_keep) {
-            m_file.remove();
-        }
-    }
-
-    bool open() {
-        // Never through a link someone left in the folder.
-        QFile::remove(m_file.fileName());
-        return m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    }
-    bool write(const QByteArray& bytes) { return m_file.write(bytes) == bytes.size(); }
-    bool finish() {
-        m_file.close();
-        m_keep = m_file.error() == QFileDevice::NoError;
-        return m_keep;
-    }
-    QString path() const { return m_file.fileName(); }
-
-private:
-    QFile m_file;
-    bool m_keep = false;
-};
 
 }  // namespace
 
@@ -166,7 +127,7 @@ KozuMfpMessage* KozuMfpClinet::receiveReply(ReadMode mode) {
 KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
     KOZU_COMM_INFO("start read data");
     frame::FrameReader reader;
-    std::unique_ptr<TempFile> temp;
+    std::unique_ptr<ReplyFile> temp;
 
     while (true) {
         switch (reader.state()) {
@@ -184,12 +145,12 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                 }
                 if (m_scanFolder.isEmpty()) {
                     KOZU_COMM_ERROR("reply carries a file but no scan folder is set");
-                    return failureReply(kTempFileFailed);
+                    return failureReply(kozu::replyfile::kTempFileFailed);
                 }
-                temp = std::make_unique<TempFile>(m_scanFolder);
+                temp = std::make_unique<ReplyFile>(m_scanFolder);
                 if (!temp->open()) {
                     KOZU_COMM_ERROR("cannot create {}", temp->path());
-                    return failureReply(kTempFileFailed);
+                    return failureReply(kozu::replyfile::kTempFileFailed);
                 }
                 qint64 missing = reader.fileLength();
                 const bool inverted = reader.sendType() == frame::kSendInverted;
@@ -203,7 +164,7 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                         piece = m_transport->ReadData(qMin(missing, kSkarnUsbReadChunk));
                         if (piece.isEmpty()) {
                             qDebug() << "get file fail exit....";
-                            return failureReply(kUsbFileNotFinished);
+                            return failureReply(kozu::replyfile::kUsbFileNotFinished);
                         }
                     } else {
                         if (!m_transport->waitForReadyRead()) {
@@ -228,13 +189,13 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                     }
                     if (!temp->write(piece)) {
                         KOZU_COMM_ERROR("writing {} failed", temp->path());
-                        return failureReply(kTempWriteFailed);
+                        return failureReply(kozu::replyfile::kTempWriteFailed);
                     }
                     missing -= piece.size();
                 }
                 if (!temp->finish()) {
                     KOZU_COMM_ERROR("writing {} failed", temp->path());
-                    return failureReply(kTempWriteFailed);
+                    return failureReply(kozu::replyfile::kTempWriteFailed);
                 }
                 const QString finished = mode == ReadMode::OnlyRead
                                              ? QStringLiteral("RequestOnlyRead get file finish....")
@@ -261,34 +222,15 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
 
     qDebug() << "get end state";
     const quint16 type = static_cast<quint16>(reader.type() - frame::kReplyFlag);
-    auto* reply = new KozuMfpMessage(type, QString::fromUtf8(reader.json()));
+    auto reply = std::make_unique<KozuMfpMessage>(type, QString::fromUtf8(reader.json()));
     qDebug().noquote().nospace() << "recv: cmdType=" << type
                                  << ",json=" << frame::jsonForTrace(reader.json());
 
     if (type == KozuMfpMsgGetFile && temp) {
-        const QString name = KozuUtil::ParseJsonValue(reply->json, QStringLiteral("FileName"));
-        if (!frame::isPlainBaseName(name)) {
-            // Whatever a device names its file, nothing is written outside the
-            // scan folder.
-            KOZU_COMM_ERROR("get file reply names no plain file: {}", name);
-            delete reply;
-            QFile::remove(temp->path());
-            return failureReply(kBadFileName);
-        }
-        const QString target = QDir(m_scanFolder).filePath(name);
-        if (QFileInfo(target) != QFileInfo(temp->path())) {
-            if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-                const bool removed = QFile::remove(target);
-                qDebug().noquote().nospace() << "del scan file ret " << removed;
-            }
-            const bool moved = QFile::rename(temp->path(), target);
-            KOZU_COMM_WARN("tmpfile rename {} {}", temp->path(), target);
-            qDebug().noquote().nospace() << "file " << name << " create " << moved;
-            if (!moved) {
-                delete reply;
-                return failureReply(kRenameFailed);
-            }
-        }
+        return kozu::replyfile::nameReceivedFile(std::move(reply), *temp, m_scanFolder);
     }
-    return reply;
+    if (temp) {
+        temp->keep();  // a file part of another reply stays as tmp.dat
+    }
+    return reply.release();
 }

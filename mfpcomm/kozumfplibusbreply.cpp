@@ -1,4 +1,5 @@
 #include "kozumfplibusbreply.h"
+#include "kozumfpreplyfile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -20,18 +21,14 @@ namespace frame = kozu::frame;
 
 constexpr int kDeviceTypeTavik = 2;
 constexpr quint16 kGetFileReply = frame::kReplyFlag | KozuMfpMsgGetFile;
-constexpr const char* kTempFileName = "tmp.dat";
-
-constexpr const char* kUsbFileNotFinished = "get file from server not finish";
-constexpr const char* kTempFileFailed = "get file can not create tmp file";
-constexpr const char* kTempWriteFailed = "get file write tmp file fail";
-constexpr const char* kBadFileName = "get file reply has no valid FileName";
 constexpr const char* kBadFileSize = "gq get file reply has no valid FileSize";
-constexpr const char* kRenameFailed = "get file rename fail";
 
-KozuMfpMessage* failureReply(const char* text) {
-    return new KozuMfpMessage(0, QLatin1Char('"') + QLatin1String(text) + QLatin1Char('"'));
-}
+using kozu::replyfile::failureReply;
+using kozu::replyfile::kTempFileFailed;
+using kozu::replyfile::kTempWriteFailed;
+using kozu::replyfile::kUsbFileNotFinished;
+using kozu::replyfile::nameReceivedFile;
+using kozu::replyfile::ReplyFile;
 
 QString hex(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex(' '));
@@ -43,68 +40,6 @@ bool beginsWithMagic(const QByteArray& bytes) {
 
 quint16 le16(QByteArray& bytes, int offset) {
     return KozuUtil::GetUint16(bytes, offset);
-}
-
-// The file part of a reply, written to "tmp.dat" in the scan folder; removed
-// again unless the reply was read whole.
-class ReplyFile {
-public:
-    explicit ReplyFile(const QString& folder)
-        : m_file(QDir(folder).filePath(QLatin1String(kTempFileName))) {}
-    ~ReplyFile() {
-        if (m_file.isOpen()) {
-            m_file.close();
-        }
-        if (!m_keep) {
-            m_file.remove();
-        }
-    }
-    ReplyFile(const ReplyFile&) = delete;
-    ReplyFile& operator=(const ReplyFile&) = delete;
-
-    bool open() {
-        // Never through a link someone left in the folder.
-        QFile::remove(m_file.fileName());
-        return m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    }
-    bool write(const QByteArray& bytes) { return m_file.write(bytes) == bytes.size(); }
-    bool finish() {
-        m_file.close();
-        return m_file.error() == QFileDevice::NoError;
-    }
-    void keep() { m_keep = true; }
-    QString path() const { return m_file.fileName(); }
-
-private:
-    QFile m_file;
-    bool m_keep = false;
-};
-
-// Moves the file part to the name the reply gives it, inside the scan folder.
-KozuMfpMessage* nameReceivedFile(std::unique_ptr<KozuMfpMessage> reply, ReplyFile& file,
-                                 const QString& scanFolder) {
-    const QString name = KozuUtil::ParseJsonValue(reply->json, QStringLiteral("FileName"));
-    if (!frame::isPlainBaseName(name)) {
-        // Whatever a device names its file, nothing is written outside the
-        // scan folder.
-        KOZU_COMM_ERROR("get file reply names no plain file: {}", name);
-        return failureReply(kBadFileName);
-    }
-    const QString target = QDir(scanFolder).filePath(name);
-    if (QFileInfo(target) != QFileInfo(file.path())) {
-        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-            const bool removed = QFile::remove(target);
-            qDebug().noquote().nospace() << "del scan file ret " << removed;
-        }
-        const bool moved = QFile::rename(file.path(), target);
-        KOZU_COMM_WARN("tmpfile rename {} {}", file.path(), target);
-        qDebug().noquote().nospace() << "file " << name << " create " << moved;
-        if (!moved) {
-            return failureReply(kRenameFailed);
-        }
-    }
-    file.keep();
-    return reply.release();
 }
 
 // Reads until `bytes` holds `size` bytes, asking for no more than is missing.

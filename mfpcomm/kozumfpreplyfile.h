@@ -1,0 +1,48 @@
+// The file part of a reply on its way to disk, shared by the network and the
+// libusb receive roads: "tmp.dat" in the scan folder, then the name the reply
+// gives it.
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+#include "kozumfpmessage.h"
+
+namespace kozu::replyfile {
+
+inline constexpr const char* kTempFileFailed = "get file can not create tmp file";
+inline constexpr const char* kTempWriteFailed = "get file write tmp file fail";
+inline constexpr const char* kUsbFileNotFinished = "get file from server not finish";
+
+// A failure reply: type 0, the quoted text as its JSON.
+KozuMfpMessage* failureReply(const char* text);
+
+// "tmp.dat" in the scan folder; removed again unless keep() was called.
+class ReplyFile {
+public:
+    explicit ReplyFile(const QString& folder);
+    ~ReplyFile();
+    ReplyFile(const ReplyFile&) = delete;
+    ReplyFile& operator=(const ReplyFile&) = delete;
+
+    // Never opens through a link someone left in the folder.
+    bool open();
+    bool write(const QByteArray& bytes) { return m_file.write(bytes) == bytes.size(); }
+    bool finish();
+    void keep() { m_keep = true; }
+    QString path() const { return m_file.fileName(); }
+
+private:
+    QFile m_file;
+    bool m_keep = false;
+};
+
+// Moves the file part to the reply's "FileName" inside the scan folder and
+// returns the reply; a name that is not a plain base name, or a failed move,
+// gives a failure reply and the file is removed.
+KozuMfpMessage* nameReceivedFile(std::unique_ptr<KozuMfpMessage> reply, ReplyFile& file,
+                                 const QString& scanFolder);
+
+}  // namespace kozu::replyfile

@@ -299,6 +299,18 @@ private:
     QRect rectCut;
     QSize sizeCutView;
 
+    // The picture list (thumbnails, attribute table, preview) of the last
+    // result. The scan job stores its files and calls startImageProc; a job's
+    // start, a device change and the delete button call clearAllPic.
+public:
+    bool startImageProc(QString firstFilePath);
+    void clearAllPic();
+
+private:
+    QVector<QString> vecOutFilePaths;
+    QString strScanFilePath;
+    bool isLocalPic = false;
+
     // The running scan task and its stop, for the close handling.
     QFuture<void> m_scanTask;
     std::function<void()> m_requestScanCancel;

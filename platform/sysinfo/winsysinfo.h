@@ -45,6 +45,11 @@ struct WindowsVersion {
 // The Windows version the system reports (6.1 is Windows 7).
 WindowsVersion windowsVersion();
 
+// Whether that version is exactly Windows 7.
+inline constexpr bool isWindows7(WindowsVersion version) {
+    return version.major == 6 && version.minor == 1;
+}
+
 // Seam: the machine the stand-in pretends to be.
 struct SysInfoState {
     bool kernel32Loaded = true;

@@ -4,6 +4,10 @@
 
 #include "common/clientlog.h"
 
+#if KOZU_WINDOWS_BUILD
+#include "ping/winping.h"
+#endif
+
 namespace kozu::scanner::ping {
 namespace {
 
@@ -39,6 +43,14 @@ bool isPlainIpv4Literal(const QString& address) {
         }
     }
     return true;
+}
+
+QString pingProgram() {
+#if KOZU_WINDOWS_BUILD
+    return QString::fromStdString(kozu::platform::win::pingProgram());
+#else
+    return QStringLiteral("ping");
+#endif
 }
 
 QStringList pingArguments(const QString& address) {

@@ -16,7 +16,9 @@ inline constexpr int kPingWaitMs = 5000;
 // How long an ended run may take to go away.
 inline constexpr int kPingReapWaitMs = 1000;
 
-inline const QString kPingProgram = QStringLiteral("ping");
+// The system's ping program. The Windows build starts the one of the
+// platform layer, which answers in the Windows program's form.
+QString pingProgram();
 
 // A dotted-quad IPv4 literal: four decimal numbers 0 to 255, ASCII digits
 // only, no leading zeros, nothing else (no sign, spaces, host names).

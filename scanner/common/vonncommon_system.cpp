@@ -91,7 +91,7 @@ bool vonnCommon::isPingOk(QString address) {
         return false;
     }
     QProcess process;
-    process.start(ping::kPingProgram, ping::pingArguments(address), QIODevice::ReadWrite);
+    process.start(ping::pingProgram(), ping::pingArguments(address), QIODevice::ReadWrite);
     if (!process.waitForStarted(ping::kPingWaitMs)) {
         return false;
     }

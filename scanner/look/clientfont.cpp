@@ -6,6 +6,10 @@
 #include <QGuiApplication>
 #include <QStringList>
 
+#if KOZU_WINDOWS_BUILD
+#include "sysinfo/winsysinfo.h"
+#endif
+
 namespace kozu::scanner {
 namespace {
 
@@ -41,7 +45,19 @@ QString addClientFontFamily() {
     return QString();
 }
 
+bool keepsSystemFont() {
+#if KOZU_WINDOWS_BUILD
+    namespace win = kozu::platform::win;
+    return win::isWindows7(win::windowsVersion());
+#else
+    return false;
+#endif
+}
+
 bool applyClientFont() {
+    if (keepsSystemFont()) {
+        return false;
+    }
     const QString family = addClientFontFamily();
     if (family.isEmpty()) {
         return false;

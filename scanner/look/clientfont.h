@@ -20,9 +20,13 @@ inline constexpr const char* kSystemCjkFontFile =
 // application's font database; returns the chosen family, empty when none.
 QString addClientFontFamily();
 
+// Whether the system font stays the application font: in the Windows build
+// when the system reports Windows 7; never in the Linux build.
+bool keepsSystemFont();
+
 // Makes a font of that family (default size and weight) the application
-// font; false, with the font unchanged, when no family was found. Needs the
-// GUI application object.
+// font, unless the system font stays; false, with the font unchanged, when it
+// stays or no family was found. Needs the GUI application object.
 bool applyClientFont();
 
 }  // namespace kozu::scanner

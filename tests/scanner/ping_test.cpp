@@ -8,6 +8,9 @@
 
 #include "common/pingcheck.h"
 #include "common/vonncommon.h"
+#if KOZU_WINDOWS_BUILD
+#include "ping/winping.h"
+#endif
 
 namespace {
 
@@ -22,8 +25,17 @@ protected:
         ASSERT_TRUE(dir.isValid());
         oldPath = qgetenv("PATH");
         qputenv("PATH", QFile::encodeName(dir.path()) + ':' + oldPath);
+#if KOZU_WINDOWS_BUILD
+        // The system's ping is looked up on PATH here, as on that system.
+        kozu::platform::win::setPingProgramForTests("ping");
+#endif
     }
-    void TearDown() override { qputenv("PATH", oldPath); }
+    void TearDown() override {
+        qputenv("PATH", oldPath);
+#if KOZU_WINDOWS_BUILD
+        kozu::platform::win::setPingProgramForTests(std::string());
+#endif
+    }
 
     // The stand-in records its arguments, then runs the given shell body.
     void standIn(const QByteArray& body) {
@@ -34,7 +46,9 @@ protected:
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    QString argsFile() const { return dir.filePath("args"); }
+    QString argsFile() const {
+        return dir.filePath("args");
+    }
     QStringList recordedArgs() const {
         QFile file(argsFile());
         if (!file.open(QIODevice::ReadOnly)) {

@@ -28,7 +28,9 @@ trap 'for p in "${STARTED[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$WORK"' 
 CONFIG_DIR=$(dirname "$CLIENT")
 FAILED=0
 
-# answer <window title> <key>: waits for the window and sends it the key.
+# answer <window title> <key | click@<x%>,<y%>>: waits for the window and
+# sends it the key, or clicks it at that place (per cent of its width and
+# height; for buttons that take no keyboard focus).
 answer() {
     local id=""
     for _ in $(seq $((CASE_WAIT_S * 10))); do
@@ -37,10 +39,20 @@ answer() {
         sleep 0.1
     done
     [ -n "$id" ] || { echo "no window titled '$1'"; return 1; }
-    xdotool windowfocus --sync "$id" key "$2"
+    if [[ $2 == click@* ]]; then
+        local at=${2#click@} geometry width height
+        geometry=$(xdotool getwindowgeometry --shell "$id")
+        width=$(sed -n 's/^WIDTH=\([0-9][0-9]*\)$/\1/p' <<<"$geometry")
+        height=$(sed -n 's/^HEIGHT=\([0-9][0-9]*\)$/\1/p' <<<"$geometry")
+        xdotool mousemove --sync --window "$id" $((width * ${at%,*} / 100)) \
+            $((height * ${at#*,} / 100)) click 1
+    else
+        xdotool windowfocus --sync "$id" key "$2"
+    fi
 }
 
-# run_case <name> <expected exit|running> <ini edit (sed, or - for no ini)> [title key]...
+# [MISSING=<file>] run_case <name> <expected exit|running> <ini edit (sed, or - for no ini)> [title key]...
+# MISSING names a configuration file left out of the program folder.
 run_case() {
     local name=$1 expected=$2 edit=$3
     shift 3
@@ -50,6 +62,9 @@ run_case() {
     if [ "$edit" != - ]; then
         cp "$CONFIG_DIR"/*.ini "$dir/"
         sed -i "$edit" "$dir/kozuScanConfig.ini"
+    fi
+    if [ -n "${MISSING:-}" ]; then
+        rm -f "$dir/$MISSING"
     fi
     (cd "$dir" && HOME="$dir" exec "$dir/$(basename "$CLIENT")" >"$dir/out.txt" 2>&1) &
     local pid=$!
@@ -106,12 +121,31 @@ run_case missing-ini 1 - warn Return
 # Configuration the search cannot use (no request texts): result 1, its box
 # stays the only window and the event loop runs without a main window.
 run_case search-config-box box-only 's/^QueryRequest=.*/QueryRequest=/'
+# The main window's set-up fails (the saved scan settings are missing; the
+# search never reads them): its box "警告", then 3 without a main window.
+SCAN_SETTINGS=kozuScanSetDefault.ini
+# (The ini reader ends an unquoted value at ';': values holding one are quoted.)
+if [ "$FLAVOUR" = windows ]; then
+    # Through result 2 (USB mode without a USB device, its "warn").
+    MISSING=$SCAN_SETTINGS run_case init-fail-no-device 3 \
+        's/^deviceType=.*/deviceType=usb/' warn Return 警告 Return
+    # Through result 0: a typed address that answers ping (the loopback).
+    MISSING=$SCAN_SETTINGS run_case init-fail-manual-device 3 \
+        's/^deviceType=.*/deviceType=ManualIp/; s/^manualIpDevice=.*/manualIpDevice=\"net;NORVALE.RLU-PV8.a1b2c3;127.0.0.1\"/' \
+        警告 Return
+else
+    # Through result 0: the last device answers ping (the loopback) and is
+    # chosen with the list's choose button, at the right of its second row.
+    MISSING=$SCAN_SETTINGS run_case init-fail 3 \
+        's/^device1=.*/device1=RLU-PV8\&127.0.0.1/' \
+        设备列表 click@75,14 警告 Return
+fi
 if [ "$FLAVOUR" = windows ]; then
     # USB mode without a USB device: "warn", result 2, main window without a device.
     run_case usb-none-main-window running 's/^deviceType=.*/deviceType=usb/' warn Return
     # Manual mode with two fields only: "warn" without a ping, result 2.
     run_case manual-two-fields running \
-        's/^deviceType=.*/deviceType=ManualIp/; s/^manualIpDevice=.*/manualIpDevice=net;x/' \
+        's/^deviceType=.*/deviceType=ManualIp/; s/^manualIpDevice=.*/manualIpDevice=\"net;x\"/' \
         warn Return
     # AUTOFIND without any device: "warn" with the three hints, result 2.
     run_case autofind-none running 's/^deviceType=.*/deviceType=AUTOFIND/' warn Return

@@ -14,6 +14,7 @@
 
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
+#include "formshowpushscanret.h"
 #include "kozuscanconst.h"
 #include "look/clientresources.h"
 #include "mainwindowgeometry.h"
@@ -89,6 +90,7 @@ MainWindow::~MainWindow() {
     pScanParamEn = nullptr;
     pScanParamCh = nullptr;
     delete pProgressTimer;
+    releasePushScan();
     pProgressTimer = nullptr;
 
     CLIENT_LOG_INFO("start detory thread");
@@ -125,7 +127,7 @@ bool MainWindow::init(QString const& deviceInfo) {
     }
 
     // Start values of the scan job's state.
-    bPushScanOn = false;
+    isPushScanOn = false;
     bHaveScanParam = false;
     rectCut = QRect();
     sizeCutView = QSize();
@@ -195,15 +197,18 @@ bool MainWindow::init(QString const& deviceInfo) {
             palette->setColor(group, QPalette::WindowText, colour);
         }
     }
-    // The picture list's attribute table comes with the picture list.
+    initPictureArea();
 
     showStatusLine(!deviceInfo.isEmpty());
 
-    pTcpHeartInitTimer = new QTimer(this);
-    connect(pTcpHeartInitTimer, &QTimer::timeout, this, &MainWindow::slotInitTcpHeart);
-    pTcpHeartInitTimer->start(kTcpHeartInitDelayMs);
+    pInitTcpHeartTimer = new QTimer(this);
+    connect(pInitTcpHeartTimer, &QTimer::timeout, this, &MainWindow::slotInitTcpHeart);
+    pInitTcpHeartTimer->start(kTcpHeartInitDelayMs);
 
-    // The push-scan result window comes with push scan.
+    if (!deviceInfo.isEmpty()) {
+        // Hidden until a pushed file arrives.
+        pFormShowPushScanRet = new formShowPushScanRet(nullptr);
+    }
 
 #if KOZU_WINDOWS_BUILD
     // The connection chooser (formPortChoose) comes with its own window: then

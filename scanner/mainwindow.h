@@ -11,15 +11,23 @@
 // scan runs is refused for a while, and a close that goes through during a
 // scan first cancels the scan and waits, within a bound, for its task to end.
 
+#include <QColor>
 #include <QFuture>
+#include <QImage>
+#include <QList>
 #include <QMainWindow>
 #include <QMutex>
 #include <QPalette>
+#include <QPixmap>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QTransform>
 #include <QVector>
+
+#include <opencv2/core.hpp>
 
 #include <functional>
 #include <memory>
@@ -30,13 +38,24 @@
 #include "maintexts.h"
 #include "picnameinfos.h"
 #include "scanset/kozuscannerparam.h"
+#include "thtcpheart.h"
 
 #ifndef KOZU_WINDOWS_BUILD
 #error "KOZU_WINDOWS_BUILD must be set by the build system"
 #endif
 
+class QGraphicsScene;
 class QLabel;
+class QListWidgetItem;
+class QStandardItemModel;
+class QTcpServer;
+class QThread;
 class QTimer;
+class formShowPushScanRet;
+class pushScanRecvFile;
+class kozuPixItem;
+class wrapDelegate;
+class formScanContiue;
 class protocolClient;
 class setting;
 class Ui_MainWindow;
@@ -108,7 +127,17 @@ public:
     QString openPushScan() const { return strOpenPushScan; }
     QString portUiMode() const { return strPortUiMode; }
     bool idScanOn() const { return bIDScan; }
-    bool pushScanOn() const { return bPushScanOn; }
+    bool pushScanOn() const { return isPushScanOn; }
+    // Push scan: the listening port, the heartbeat's last connection report
+    // (0 connecting, 1 failed, 2 connected) and the result window.
+    quint16 pushScanPort() const { return iPushScanPort; }
+    int tcpHeartConnect() const { return iTcpHeartConnect; }
+    bool pushScanListening() const;
+    formShowPushScanRet* pushScanResultWindow() const { return pFormShowPushScanRet; }
+    // Shorter heartbeat timers for checks; used by the next start.
+    void setTcpHeartTiming(const kozu::scanner::heart::HeartTiming& timing) {
+        m_tcpHeartTiming = timing;
+    }
     int closeCount() const { return iCloseCount; }
     int cancelRetryLimit() const { return iCancelRetryLimit; }
     pScannerParam scanParamEn() const { return pScanParamEn; }
@@ -188,6 +217,8 @@ public slots:
     void slotInitTcpHeart();
     void slotPushScan(bool bPushScan);
     void slotTcpHeartRet(bool bWork, bool bShowUi);
+    void slotPushScanReadOver(QString strFilePath);
+    void slotPushScanConToSer(int iConnet);
 
     bool slotSaveDpi1200Pic();
 
@@ -245,7 +276,7 @@ private:
     protocolClient* pProtocolClient = nullptr;  // process-wide, not owned
     setting* pSetting = nullptr;                // process-wide, not owned
     QTimer* pProgressTimer = nullptr;           // child of the window
-    QTimer* pTcpHeartInitTimer = nullptr;       // child of the window until it fired
+    QTimer* pInitTcpHeartTimer = nullptr;       // child of the window until it fired
 #if !KOZU_WINDOWS_BUILD
     QTimer* pDpi1200Timer = nullptr;           // child of the window
     std::unique_ptr<QLabel> pStatusTextLabel;  // holds the status text; never shown
@@ -291,7 +322,7 @@ private:
     bool bUsbNotifyRegistered = false;
 
     // Scan-job state the window keeps for the settings dialog's reports.
-    bool bPushScanOn = false;
+    bool isPushScanOn = false;
     bool bIDScan = false;
     bool bScanBtnUse = true;
     QString strPicName;
@@ -305,11 +336,138 @@ private:
 public:
     bool startImageProc(QString firstFilePath);
     void clearAllPic();
+    // Members of the picture list, the preview and the attribute table
+    // (mainwindow_pictures*.cpp, mainwindow_preview*.cpp).
+    void getMatImages(cv::Mat mat, QString codeName, QString imageName, int index, int mode);
+    void intoList(QString codeName, QString imageName, cv::Mat mat, int index, int mode);
+    void getListToShows(int index);
+    void getListToShows();
+    void showListItem(cv::Mat mat, QString imageName, QString codeName, int index);
+    void showItemImage(cv::Mat mat, QString imageName, QString codeName);
+    void initPicAttributes();
+    void showTableView(cv::Mat mat, QString codeName, QString imageName, int row);
+    void clearPicAttributes();
+
+public slots:
+    void autoShowFirstImage();
+    void showMousePos(QPointF pos, QColor colour, double scale);
+
+private slots:
+    void on_listWidgetImages_itemClicked(QListWidgetItem* item);
+    void on_btnLeftFlip_clicked();
+    void on_btnRIghtFlip_clicked();
+    void on_btnReset_clicked();
+
+private:
+    friend class MainWindowPicturesTest;
+    // The picture area's start state, taken by init.
+    void initPictureArea();
+    // A quarter turn of the current picture's file and list entry.
+    void turnCurrentPicture(bool left);
+    // Opens the PDF result with the desktop's application; a box when none.
+    void openPdfResult();
+
+    QString dstFileBaseName;
+    QString dstFileSuffix;
+    int iPicScale = 1;
+    QList<cv::Mat> listPreImagesMats;
+    QList<QString> listCodeNames;
+    QList<QString> listImageNames;
+    QList<QImage> listQImages;
+    QList<QString> listCurImageNames;
+    QList<QString> listLightValues;
+    int iCurPicIndex = 0;
+    QImage qImageSrc;
+    QString strLocalPicPath;
+    cv::Mat matLocalPic;
+    QGraphicsScene* picScene = nullptr;  // owned; owns picItem
+    kozuPixItem* picItem = nullptr;
+    cv::Mat matCurPic;
+    QPixmap pixmapSrc;
+    QPixmap pixmapCV;
+    QTransform viewMatrix;
+    QStandardItemModel* picAttrModel = nullptr;  // owned
+    wrapDelegate* pLabelDelegate = nullptr;      // owned
+    wrapDelegate* pValueDelegate = nullptr;      // owned
+    // Deletes the owned scene, model and delegates above when the window
+    // goes (its deleter knows their types; this header does not).
+    std::shared_ptr<void> m_pictureAreaOwner;
+    void ownPictureArea();
+    // Counts the emptyings of the list, so that a list being filled notices
+    // one that happened during its pauses.
+    int m_pictureListRound = 0;
 
 private:
     QVector<QString> vecOutFilePaths;
     QString strScanFilePath;
     bool isLocalPic = false;
+
+    // The scan job: start, wait, result and the continuous platen chain.
+    // The task that runs one scan on the global thread pool with a copy of
+    // the record, the output folder and the device info string; tests put a
+    // task of their own in place of the protocol client's.
+public:
+    using ScanTaskRunner =
+        std::function<QVector<QString>(KozuScannerParam record, QString dstPath, QString device)>;
+    void setScanTaskRunner(ScanTaskRunner runner) {
+        m_scanTaskRunner = std::move(runner);
+    }
+    // Runs one scan job; returns when its result has been handled.
+    void startScanTimer();
+    // Waits for the scan future in a nested event loop and hands its result on.
+    void waitForScanFinish(QFuture<QVector<QString>> const& future);
+    // State of the scan job for the other parts of the window and for checks.
+    const QVector<QString>& scanFiles() const {
+        return vecOutFilePaths;
+    }
+    QString scanFirstFile() const {
+        return strScanFilePath;
+    }
+    bool continueEnd() const {
+        return isContinueEnd;
+    }
+    int scanFailCount() const {
+        return iScanFailCount;
+    }
+    bool cropPending() const {
+        return isCutPic;
+    }
+    bool scanJobRunning() const {
+        return m_scanJobDepth > 0;
+    }
+
+public slots:
+    void getUiChooseResult(QString str);
+
+private slots:
+    void on_btnScan_clicked();
+
+private:
+    void runScanTask();
+    void handleScanFailure();
+    void endScanJob();
+    void cropFirstPage(int resolution);
+    void runSelfTest();
+    void connectContinueDialog(bool on);
+    void startNextSeriesStep();
+
+    ScanTaskRunner m_scanTaskRunner;
+    QFuture<QVector<QString>> futureScan;
+    QString strLastFileName;
+    QString strPicSuffix;
+    formScanContiue* pFormScanContiue = nullptr;  // process-wide, not owned
+    bool isContinueEnd = false;
+    bool isCutPic = false;
+    // Set when an error switched the source from "auto" to the platen, so
+    // that the failed job is tried once more there.
+    bool bPlatenRetryPending = false;
+    int iIDScanType = 0;
+    int iScanErrCode = -1;
+    int iScanFailCount = 0;
+    int m_scanJobDepth = 0;
+    // An answer of the continue dialog that came while the step before was
+    // still ending: its step starts when that job has ended.
+    bool m_nextStepPending = false;
 
     // The running scan task and its stop, for the close handling.
     QFuture<void> m_scanTask;
@@ -326,6 +484,26 @@ private:
     bool bHavePendingState = false;
     bool bPendingRestart = false;
     std::unique_ptr<KozuMfpGetDeviceStateResult> pPendingState;
+
+    // Push scan (mainwindow_pushscan.cpp). The heartbeat thread and object
+    // belong to one switching-on; the server is a child of the window; each
+    // receiver belongs to one connection and is released when it ends.
+    void acceptPushConnections();
+    void releasePushReceiver(pushScanRecvFile* receiver);
+    void stopTcpHeartThread();
+    void closePushServer();
+    void showPushScanDisconnect();
+    // Ends what push scan holds when the window goes, without waiting for
+    // reports.
+    void releasePushScan();
+    QThread* qthTcpHeart = nullptr;
+    thTcpHeart* pTcpHeart = nullptr;
+    QTcpServer* pTcpServer = nullptr;
+    pushScanRecvFile* pPushScanRecv = nullptr;
+    quint16 iPushScanPort = 0;
+    int iTcpHeartConnect = 0;
+    formShowPushScanRet* pFormShowPushScanRet = nullptr;  // no parent; deleted with the window
+    kozu::scanner::heart::HeartTiming m_tcpHeartTiming;
 
     kozu::scanner::FramelessFrame m_frame;
 };

@@ -9,6 +9,7 @@
 
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
+#include "formshowpushscanret.h"
 #include "mainwindow.h"
 #include "protocol/protocolclient.h"
 #include "setting.h"
@@ -61,7 +62,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         stopRunningScanTask();
     }
 
-    if (bPushScanOn) {
+    if (isPushScanOn) {
         CLIENT_LOG_INFO("del tcp heart");
         slotTcpHeartRet(false, false);
     }
@@ -70,9 +71,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         CLIENT_LOG_INFO("close scanerSet");
         pSetting->close();
     }
-    // The push-scan result window and the picture worker come with push scan
-    // and the picture list; until then neither exists to be closed or
-    // stopped.
+    if (pFormShowPushScanRet && pFormShowPushScanRet->isVisible()) {
+        pFormShowPushScanRet->close();
+    }
+    // The picture worker comes with the picture list; until then none exists
+    // to be stopped.
 
     CLIENT_LOG_INFO("do stop thread query status");
     if (pProtocolClient) {

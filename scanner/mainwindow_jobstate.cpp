@@ -15,29 +15,15 @@
 
 // --- The settings dialog's reports ---------------------------------------------
 
-void MainWindow::getScanerSetting(pScannerParam paramEn, pScannerParam paramCh) {
-    bHaveScanParam = true;
-    if (paramEn) {
-        pScanParamEn = paramEn;
-    }
-    if (paramCh) {
-        pScanParamCh = paramCh;
-    }
-}
-
-void MainWindow::getPicName(QString str, PicNameInfos picInfos) {
-    strPicName = str;
-    stPicInfos = picInfos;
-}
-
-void MainWindow::getScanBtnIsUse(bool bUse) {
-    bScanBtnUse = bUse;
-    ui->btnScan->setEnabled(bUse);
-}
+// The scan job's own reports (records, naming, scan button) are with the
+// scan job.
 
 void MainWindow::getCutSize(QRect rect, QSize size) {
     rectCut = rect;
     sizeCutView = size;
+    // A rectangle with right >= left and bottom >= top is taken by the next
+    // JPEG job.
+    isCutPic = rect.isValid();
 }
 
 #if KOZU_WINDOWS_BUILD

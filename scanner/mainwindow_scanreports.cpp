@@ -1,6 +1,13 @@
-// The protocol client's reports of a scan job: its time, its files, its wait,
-// its continue request, its errors and the progress bar's step.
+// The end of a scan job and the protocol client's reports during it: the
+// result handling (status line, buttons, progress bar, crop of the first
+// page, thumbnails, the one automatic retry on the platen), the error
+// messages, the scan time, the continue dialog of a continuous platen series
+// and the progress bar's step.
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -9,9 +16,60 @@
 
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
+#include "formscancontiue.h"
+#include "kozumfpscannaming.h"
 #include "kozuscanconst.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
+
+namespace {
+
+#if KOZU_WINDOWS_BUILD
+// Error codes after which a job on the automatic source is tried once more
+// on the platen, and how often that happens in one run of the program.
+constexpr int kParameterError = 14;
+constexpr int kScanParameterError = 254;
+constexpr int kMaxPlatenRetries = 1;
+const QString kSourceAuto = QStringLiteral("auto");
+const QString kSourcePlaten = QStringLiteral("platen");
+#endif
+
+// A resolution of 0 counts as this many dots per inch for the crop's scale.
+constexpr int kCropDefaultResolution = 200;
+constexpr int kCropScaleDivisor = 100;
+constexpr int kCropJpegQuality = 100;
+// Highest "(n)" tried for a crop file whose name is taken.
+constexpr int kMaxCropNameSuffix = 9999;
+
+const QString kAnswerContinue = QStringLiteral("scanContinue");
+
+bool isJpegSuffix(const QString& suffix) {
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
+
+#if KOZU_WINDOWS_BUILD
+bool isRetryCode(int code) {
+    return code == kParameterError || code == kScanParameterError;
+}
+#endif
+
+// `path`, or the first free "(n)" form of it: a crop never replaces a file.
+QString freeFilePath(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        return path;
+    }
+    const QFileInfo info(path);
+    for (int n = 2; n <= kMaxCropNameSuffix; ++n) {
+        const QString candidate =
+            info.dir().filePath(kozu::scannaming::withSuffix(info.fileName(), n));
+        if (!QFileInfo::exists(candidate)) {
+            return candidate;
+        }
+    }
+    return QString();
+}
+
+}  // namespace
 
 void MainWindow::getScanTime(int size, QString startTime, QString endTime, qlonglong scanTime) {
     ui->lineEditScanTime->setText(QStringLiteral("%1: %2 --> %3 %4 %5ms")
@@ -21,44 +79,226 @@ void MainWindow::getScanTime(int size, QString startTime, QString endTime, qlong
 }
 
 void MainWindow::getOutPutFilePath(QVector<QString> vecFilePath) {
-    // The thumbnails and the preview come with the picture list; until then
-    // a result is only logged.
-    CLIENT_LOG_INFO("scan result files {}", vecFilePath.size());
+    const QString status = ui->lineWorkStatus->text();
+    CLIENT_LOG_INFO("work status is {}", status.toStdString());
+#if KOZU_WINDOWS_BUILD
+    emit sigSetUiIDScanEnabled(true);
+    if (!status.contains(stLanguageShow.strDisconnect)) {
+        ui->lineWorkStatus->setText(stLanguageShow.strDeviceState + QLatin1Char(':') +
+                                    stLanguageShow.strIdle);
+    }
+#else
+    ui->lineWorkStatus->setText(stLanguageShow.strDeviceState + QLatin1Char(':') +
+                                stLanguageShow.strIdle);
+#endif
+    // The cancel dialog and its retry timer come with the scan cancel.
+    if (pProgressTimer) {
+        pProgressTimer->stop();
+    }
+    const int resolution = pScanParamEn ? pScanParamEn->Resolution : 0;
+
+    vecOutFilePaths = vecFilePath;
+    CLIENT_LOG_INFO("scan files size is {}", vecOutFilePaths.size());
+    ui->btnScan->setText(stLanguageShow.strScanEnd);
+
+    if (vecOutFilePaths.isEmpty()) {
+        handleScanFailure();
+        return;
+    }
+
+    strScanFilePath = vecOutFilePaths.first();
+    strPicSuffix = QFileInfo(strScanFilePath).suffix();
+    if (!isJpegSuffix(strPicSuffix)) {
+        isCutPic = false;
+    } else if (isCutPic) {
+        cropFirstPage(resolution);
+        isCutPic = false;
+    }
+    isLocalPic = false;
+
+    // The identity-card sides come with the identity-card scan; every result
+    // is shown.
+    startImageProc(strScanFilePath);
+    ui->progressBarScan->setValue(ui->progressBarScan->maximum());
+    endScanJob();
+    runSelfTest();
 }
 
-void MainWindow::getScanWaitUi(bool isShowUi) {
-    // The scan's waiting window comes with the scan jobs.
-    Q_UNUSED(isShowUi)
+void MainWindow::handleScanFailure() {
+    ui->progressBarScan->setValue(ui->progressBarScan->minimum());
+#if KOZU_WINDOWS_BUILD
+    if (iIDScanType > 0) {
+        iIDScanType = 1;
+    }
+    if (isRetryCode(iScanErrCode)) {
+        iScanErrCode = -1;
+        // Only a job whose error switched the source from "auto" to the
+        // platen is tried again there.
+        if (bPlatenRetryPending) {
+            bPlatenRetryPending = false;
+            ++iScanFailCount;
+            if (iScanFailCount <= kMaxPlatenRetries) {
+                CLIENT_LOG_INFO("scan again on the platen");
+                startScanTimer();
+            }
+        }
+    }
+#else
+    CLIENT_LOG_INFO("scan produced no files");
+#endif
+    endScanJob();
 }
 
-void MainWindow::showScanContinueUi() {
-    // The continue dialog comes with the continuous platen scan; until then
-    // no next page is asked for.
-    CLIENT_LOG_WARN("continue dialog not available");
+void MainWindow::endScanJob() {
+    ui->btnScan->setEnabled(bScanBtnUse);
+    ui->btnScan->setText(stLanguageShow.strScan);
+#if KOZU_WINDOWS_BUILD
+    ui->btnPort->setEnabled(true);
+    ui->btnScanSet->setEnabled(true);
+    ui->btnSet->setEnabled(true);
+#else
+    ui->btnOfd->setEnabled(true);
+    ui->btnOcr->setEnabled(true);
+#endif
+}
+
+void MainWindow::cropFirstPage(int resolution) {
+    const QString original = strScanFilePath;
+    const QString wanted = strOutPutPath + QLatin1Char('/') + pScanParamEn->FileName +
+                           QStringLiteral("-cut.") + strPicSuffix;
+    const QString target = freeFilePath(wanted);
+
+    const int dpi = resolution == 0 ? kCropDefaultResolution : resolution;
+    const int scale = dpi / kCropScaleDivisor;
+    QRect area(scale * rectCut.left(), scale * rectCut.top(), scale * rectCut.width(),
+               scale * rectCut.height());
+    if (vonnCommon::checkIsRightDevice(vonnCommon::getSkarn(), vonnCommon::getDeviceName())) {
+        area = rectCut;
+    }
+    CLIENT_LOG_INFO("cut x {} y {} w {} h {}", area.x(), area.y(), area.width(), area.height());
+    rectCut = QRect();
+
+    // An empty rectangle (a resolution below 100 dpi) cuts nothing; the page
+    // goes only once its cut is on the disk.
+    const QImage page(original);
+    const QImage cut = area.isEmpty() ? QImage() : page.copy(area);
+    if (target.isEmpty() || page.isNull() || cut.isNull() ||
+        !cut.save(target, "jpg", kCropJpegQuality)) {
+        CLIENT_LOG_WARN("cut picture save fail {}", target.toStdString());
+        QFile::remove(target);
+        QMessageBox box(QMessageBox::Warning, stLanguageShow.strWarn,
+                        stLanguageShow.strSaveFailed + QLatin1Char(' ') + wanted, QMessageBox::Ok,
+                        this);
+        box.exec();
+        return;
+    }
+    QFile::remove(original);
+    vecOutFilePaths = {target};
+    strScanFilePath = target;
+}
+
+void MainWindow::runSelfTest() {
+    if (!isJpegSuffix(strPicSuffix)) {
+        CLIENT_LOG_INFO("test mode only supports jpeg");
+        return;
+    }
+    if (strTestMode.toUpper() != QLatin1String("YES") || strUiLanguage != IS_CHINESE_SHOW) {
+        return;
+    }
+    // The scan self-test comes with its own window; until then no test runs.
+    CLIENT_LOG_WARN("scan self test not available");
 }
 
 #if KOZU_WINDOWS_BUILD
 void MainWindow::slotShowScanErrMsgUi(QString strMsg, int iErrcode) {
-    CLIENT_LOG_INFO("show err ui msg {} errcode {}", strMsg.toStdString(), iErrcode);
-    // The scan job's retry on the platen comes with the scan jobs.
-    QMessageBox box(QMessageBox::Warning, stLanguageShow.strWarn, strMsg, QMessageBox::Ok);
-    box.exec();
-}
 #else
 void MainWindow::slotShowScanErrMsgUi(QString strMsg) {
-    CLIENT_LOG_INFO("show err ui msg {} errcode {}", strMsg.toStdString(), -1);
-    QMessageBox box(QMessageBox::Warning, stLanguageShow.strWarn, strMsg, QMessageBox::Ok);
-    box.exec();
-}
+    const int iErrcode = -1;
 #endif
+    CLIENT_LOG_INFO("show err ui msg {} errcode {}", strMsg.toStdString(), iErrcode);
+    // The cancel dialog and its retry timer come with the scan cancel.
+    ui->progressBarScan->setValue(ui->progressBarScan->minimum());
+    if (pProgressTimer) {
+        pProgressTimer->stop();
+    }
+    if (pScanParamEn && pScanParamEn->NextScanDialog) {
+        emit sigSetContinueEnable(false);
+    }
+#if KOZU_WINDOWS_BUILD
+    iScanErrCode = iErrcode;
+    // An error that leads to a retry on the platen is not shown; any other
+    // error is, also once the one retry of the run has been used.
+    if (pScanParamEn && pScanParamEn->OriginalSource == kSourceAuto && isRetryCode(iErrcode) &&
+        iScanFailCount < kMaxPlatenRetries) {
+        pScanParamEn->OriginalSource = kSourcePlaten;
+        bPlatenRetryPending = true;
+        CLIENT_LOG_INFO("scan source auto set to platen");
+        return;
+    }
+#endif
+    QMessageBox box(QMessageBox::Warning, stLanguageShow.strTip, strMsg);
+    QPushButton* yes = box.addButton(stLanguageShow.strYes, QMessageBox::YesRole);
+    box.exec();
+    if (box.clickedButton() == yes) {
+        CLIENT_LOG_INFO("err msg box yes clicked");
+    }
+}
+
+void MainWindow::getScanWaitUi(bool isShowUi) {
+    // Nothing sends it: the scan job waits in its own event loop.
+    Q_UNUSED(isShowUi)
+}
 
 void MainWindow::slotCacelScanQuit(bool bStopTimer) {
-    // The cancel retry timer comes with the scan jobs' cancel.
+    // The cancel retry timer comes with the scan cancel.
     Q_UNUSED(bStopTimer)
     CLIENT_LOG_INFO("slot cacel timer stop");
 }
 
-void MainWindow::stepOne() {
-    const int next = ui->progressBarScan->value() + 1;
-    ui->progressBarScan->setValue(next > ui->progressBarScan->maximum() ? 0 : next);
+// --- The continuous platen series ------------------------------------------------
+
+void MainWindow::connectContinueDialog(bool on) {
+    pFormScanContiue = formScanContiue::getInstance();
+    if (on) {
+        connect(pFormScanContiue, &formScanContiue::sendUiChooseResult, this,
+                &MainWindow::getUiChooseResult, Qt::UniqueConnection);
+    } else {
+        disconnect(pFormScanContiue, &formScanContiue::sendUiChooseResult, this,
+                   &MainWindow::getUiChooseResult);
+    }
+}
+
+void MainWindow::showScanContinueUi() {
+    CLIENT_LOG_INFO("show scan continue ui");
+    connectContinueDialog(true);
+    pFormScanContiue->show();
+}
+
+void MainWindow::getUiChooseResult(QString str) {
+    CLIENT_LOG_INFO("continue ui choose {}", str.toStdString());
+    isContinueEnd = false;
+    connectContinueDialog(false);
+    if (str == kAnswerContinue) {
+        CLIENT_LOG_INFO("platen scan continue");
+        emit sendScanCotinueUiResult(false);
+        startNextSeriesStep();
+        return;
+    }
+    CLIENT_LOG_INFO("platen scan end");
+    isContinueEnd = true;
+    if (pScanParamEn && pScanParamEn->NextScanDialog) {
+        emit sigSetContinueEnable(false);
+    }
+    emit sendScanCotinueUiResult(true);
+    startNextSeriesStep();
+}
+
+void MainWindow::startNextSeriesStep() {
+    if (m_scanJobDepth > 0) {
+        // The step that asked is still ending: one scan task at a time.
+        CLIENT_LOG_INFO("next platen step waits for the running job");
+        m_nextStepPending = true;
+        return;
+    }
+    startScanTimer();
 }

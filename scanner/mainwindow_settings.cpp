@@ -99,7 +99,7 @@ bool MainWindow::initIniCfg(QString cfgPath) {
     config.beginGroup(QStringLiteral("PushScan"));
     strOpenPushScan = config.ReadConfig(QStringLiteral("OpenPushScan"), QString());
     config.endGroup();
-    bPushScanOn = false;
+    isPushScanOn = false;
 
 #if KOZU_WINDOWS_BUILD
     config.beginGroup(QStringLiteral("IDScan"));

@@ -78,6 +78,15 @@ bool saveJpeg(const QImage& page, const QString& path) {
 
 enum class PdfMode { Tiff, Pictures };
 
+// The largest scale at which a picture of `size` fits the printable area.
+double fittingScale(const QSize& size, int width, int height) {
+    if (size.width() <= 0 || size.height() <= 0) {
+        return 1.0;
+    }
+    return qMin(static_cast<double>(width) / size.width(),
+                static_cast<double>(height) / size.height());
+}
+
 // Draws the pages into the open PDF device. False at the first page that does
 // not decode or cannot be added.
 bool paintPdfPages(QIODevice& device, const QPageSize& pageSize, PdfMode mode,
@@ -95,6 +104,7 @@ bool paintPdfPages(QIODevice& device, const QPageSize& pageSize, PdfMode mode,
     }
     const QRect viewport = painter.viewport();
     const int viewportWidth = viewport.right() - viewport.left() + 1;
+    const int viewportHeight = viewport.bottom() - viewport.top() + 1;
     const int pictureWidth = reader.size().width();
     CLIENT_LOG_INFO("rec wi {} pic wi {}", viewportWidth, pictureWidth);
     if (pictureWidth <= 0) {
@@ -105,7 +115,6 @@ bool paintPdfPages(QIODevice& device, const QPageSize& pageSize, PdfMode mode,
     }
     const double scale = static_cast<double>(viewportWidth) / pictureWidth;
     CLIENT_LOG_INFO("picToPdf scale is {}", scale);
-    painter.scale(scale, scale);
 
     for (int i = 0; i < pageCount; ++i) {
         if (mode == PdfMode::Pictures) {
@@ -122,7 +131,15 @@ bool paintPdfPages(QIODevice& device, const QPageSize& pageSize, PdfMode mode,
             painter.end();
             return false;
         }
+        // Every picture is drawn at the first one's scale, unless that would
+        // take it past the printable area: then it is made smaller to fit,
+        // its aspect kept, so that nothing of it is cut off.
+        const double pageScale =
+            qMin(scale, fittingScale(page.size(), viewportWidth, viewportHeight));
+        painter.save();
+        painter.scale(pageScale, pageScale);
         painter.drawImage(QPointF(0, 0), page);
+        painter.restore();
         if (i != pageCount - 1 && !writer.newPage()) {
             CLIENT_LOG_WARN("pdf new page fail");
             painter.end();

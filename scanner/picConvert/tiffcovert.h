@@ -41,11 +41,13 @@ public:
     // Writes "<folder>/<base>.pdf" beside the first picture: one portrait page
     // per picture, or per page of a TIFF (then further entries are ignored),
     // with 10-point margins, every picture drawn at the scale that fits the
-    // first one to the printable width. `pdfPath` is set to that path as soon
-    // as the list is not empty. False when a suffix is not supported, a
-    // picture does not decode, or the PDF could not be written; then no PDF is
-    // left there and an existing one keeps its contents. When the file cannot
-    // be opened for writing the user is told in a warning box.
+    // first one to the printable width, or smaller where that scale would
+    // take a picture past the printable area (aspect kept, nothing cut off).
+    // `pdfPath` is set to that path as soon as the list is not empty. False
+    // when a suffix is not supported, a picture does not decode, or the PDF
+    // could not be written; then no PDF is left there and an existing one
+    // keeps its contents. When the file cannot be opened for writing the
+    // user is told in a warning box.
 #if KOZU_WINDOWS_BUILD
     // Page size by the scan's size word (see pdfPageSizeFor).
     bool picToPdf(QVector<QString> pictures, QString& pdfPath, QString sizeWord);

@@ -254,10 +254,4 @@ void protocolClient::getStopScanQueryResult(bool isOk) {
     }
 }
 
-void protocolClient::getScanContinueUiResult(bool) {
-    // The continued platen scan comes with the scan session.
-}
-
-void protocolClient::getServerScanRet() {}
-
-void protocolClient::getStartScanTask(pScannerParam, bool, QString, QString) {}
+// The scan task's slots are in protocolclient_scan.cpp.

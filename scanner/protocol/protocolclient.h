@@ -18,6 +18,7 @@
 
 #include "protocol/deviceerrortexts.h"
 #include "protocol/guarded.h"
+#include "protocol/scanrequest.h"
 #include "protocol/statuspolltiming.h"
 #include "scanset/kozuscannerparam.h"
 
@@ -29,6 +30,7 @@ class KozuMfpBaseResult;
 class KozuMfpClinet;
 class KozuMfpGetConfigResult;
 class KozuMfpGetDeviceStateResult;
+class KozuMfpGetFileResult;
 class KozuMfpScanStartParam;
 class QThread;
 class QTimer;
@@ -80,6 +82,26 @@ public:
     // restarts polling when asked and where the connection has it, and
     // returns `result`.
     bool scanFailRetWithThreadRestart(bool restartPolling, bool result);
+
+    // ---- The scan task (global thread pool) -------------------------------
+    // One scan from the caller's record to the list of result files; empty
+    // on every failure. `deviceInfo` empty means that no device is chosen.
+    QVector<QString> startScanTh(KozuScannerParam* pScan, const bool& bSet, const QString& dstPath,
+                                 const QString& deviceInfo);
+    // The device exchange of one task; true when the device delivered the
+    // scan without error. Called by startScanTh.
+    bool _start();
+
+    // Conversions after the scan, on the scan task's thread. External
+    // programs get argument lists and bounded waits; sources go only after
+    // every output was verified.
+    bool bDoCovert1200DpiPic(const QVector<QString>& files, QString dstPath, QString fileFormat,
+                             QVector<QString>& outFiles);
+    // The JPEG pages of a PDF; the PDF alone when the pages could not all be
+    // made (it is then kept).
+    QVector<QString> convertPdfToJpg(QString pdfPath, QString resolution);
+    int getPdfPages(QString pdfPath);
+    void delFiles(QVector<QString> files);
 
     // Device set-up and configuration.
     void checkIsGQMode();
@@ -222,6 +244,28 @@ private:
     std::unique_ptr<KozuMfpBaseResult> cancelOverNet();
     bool isUsbSessionWord() const;
 
+    // Pieces of the scan task.
+    kozu::scanner::ScanRequestNotes fillScanRequest(KozuScannerParam& caller);
+    // Every way out of an exchange but a continue page: ends a continuous
+    // chain, then the end handling.
+    bool endExchange(bool restartPolling, bool result);
+    // The library call that this task's mode asks for; the received files
+    // land in `files`.
+    KozuMfpGetFileResult* requestScan(KozuMfpClinet* session, QVector<QString>& files);
+    // Reports a result with a code other than 0; false for code 268, whose
+    // exchange then ends without the scan time.
+    bool reportScanFailure(KozuMfpGetFileResult& result, KozuMfpClinet* session);
+    QVector<QString> scanResultFiles(KozuScannerParam& caller);
+    QVector<QString> collectScanFiles(const KozuScannerParam& caller,
+                                      const QVector<QString>& received);
+    QVector<QString> convertForSkarn(const KozuScannerParam& caller, QVector<QString> result,
+                                     bool& madePdf);
+    // Joins the pictures into one PDF; on success the pictures go and the
+    // PDF is the result.
+    bool joinIntoPdf(QVector<QString>& result);
+    void emitScanErrMsg(const QString& text, int code);
+    bool isSkarnDevice() const;
+
     // Splits the device info and decides the device type (construction and
     // init); `noDeviceWord` marks the connection word of "no device".
     void parseDeviceInfo(bool noDeviceWord);
@@ -289,6 +333,8 @@ private:
     std::atomic<bool> isScanTaskFinish{true};
     std::atomic<bool> isUsbCacelScan{false};
     std::atomic<bool> isScanRetRunning{false};
+    // A scan task started through getStartScanTask is running.
+    std::atomic<bool> isSlotScanRunning{false};
 
     // Requested polling runs whose end has not reached this object yet, and
     // the lock that keeps it and isStopThQuery in step.

@@ -88,10 +88,12 @@ private slots:
         QSignalSpy untick(window.get(), &MainWindow::sigSetUiPushScan);
         ModalBoxes boxes;
         window->slotInitTcpHeart();
-        // Push scan cannot start in this build yet: trying it reports the
-        // link as down and unticks the settings' box; it never reports it up.
-        QCOMPARE(untick.count(), tried ? 1 : 0);
-        QCOMPARE(boxes.texts.size(), tried ? 1 : 0);
+        // This device has no heartbeat port: a start is tried, its connection
+        // fails, and the link is taken down with the warning and the
+        // settings' box unticked.
+        QCOMPARE(window->pushScanListening(), tried);
+        QTRY_COMPARE_WITH_TIMEOUT(untick.count(), tried ? 1 : 0, 8000);
+        QTRY_COMPARE(boxes.texts.size(), tried ? 1 : 0);
         if (tried) {
             QCOMPARE(untick.first().at(0).toBool(), false);
             QVERIFY(boxes.texts.first().startsWith(window->languageTexts().strPushScanDisconnect +

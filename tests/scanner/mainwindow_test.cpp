@@ -649,11 +649,18 @@ private slots:
         QCOMPARE(en->Resolution, 300);
         QCOMPARE(en->OriginalSource, QStringLiteral("auto"));
         QCOMPARE(ch->DuplexMode, u8("单面"));
-        // The prefix and the password are the user's texts, in both records.
+        // The prefix and the password are the user's texts, in both records;
+        // in the Windows build the settings dialog's report of the pair then
+        // empties the password, the format being no encrypted PDF.
+#if KOZU_WINDOWS_BUILD
+        const QString password;
+#else
+        const QString password = QStringLiteral("auto");
+#endif
         QCOMPARE(en->FileName, QStringLiteral("yes"));
         QCOMPARE(ch->FileName, QStringLiteral("yes"));
-        QCOMPARE(en->PdfPassword, QStringLiteral("auto"));
-        QCOMPARE(ch->PdfPassword, QStringLiteral("auto"));
+        QCOMPARE(en->PdfPassword, password);
+        QCOMPARE(ch->PdfPassword, password);
         // The dialog gets the consistent pair, once.
         QCOMPARE(shown.count(), 1);
         QCOMPARE(shown.first().at(0).value<pScannerParam>(), en);

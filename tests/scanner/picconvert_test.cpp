@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtConcurrent>
@@ -300,10 +301,16 @@ private slots:
 
         QVERIFY(kozutest::writeJpeg(path("q.jpg"), kozutest::plainPicture(40, 40, Qt::red)));
         QVERIFY(QDir().mkpath(path("q.pdf")));
-        kozutest::ModalBoxes boxes;
+        QThread* boxThread = nullptr;
+        kozutest::ModalBoxes boxes([&boxThread](QMessageBox* box) {
+            boxThread = box->thread();
+            kozutest::ModalBoxes::pressEscape(box);
+        });
         QFuture<QString> refused = QtConcurrent::run(convert, QVector<QString>{path("q.jpg")});
         QVERIFY(refused.result().isEmpty());
         QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("write File")});
+        // Made and shown by the GUI thread, not by the pool thread.
+        QCOMPARE(boxThread, qApp->thread());
     }
 
     // The first picture fills the printable width inside 10-point margins.
@@ -333,6 +340,112 @@ private slots:
         QVERIFY(isRoughly(page.pixelColor(300, 4), Qt::white));
         QVERIFY(isRoughly(page.pixelColor(300, 14), Qt::red));
         QVERIFY(isRoughly(page.pixelColor(300, 300), Qt::white));  // below the picture
+    }
+
+    // The PDF as outside readers see it: pdfinfo's page count and the size of
+    // every page, and a structure that qpdf finds clean.
+    void pdfCheckedByOutsideTools_data() {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QSizeF>("points");
+#if KOZU_WINDOWS_BUILD
+        QTest::newRow("letter") << "letter" << QSizeF(612, 792);
+        QTest::newRow("legal") << "legal" << QSizeF(612, 1008);
+        QTest::newRow("a5") << "a5" << QSizeF(419.53, 595.28);
+        QTest::newRow("b5") << "b5" << QSizeF(498.9, 708.66);
+#endif
+        QTest::newRow("a4") << "a4" << QSizeF(595.28, 841.89);
+    }
+    void pdfCheckedByOutsideTools() {
+        QFETCH(QString, word);
+        QFETCH(QSizeF, points);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("qpdf")).isEmpty()) {
+            QSKIP("pdfinfo or qpdf is not installed");
+        }
+        QVector<QString> pictures;
+        const QVector<QSize> sizes{{40, 60}, {90, 30}, {50, 50}};
+        for (int i = 0; i < sizes.size(); ++i) {
+            const QString file = path(QStringLiteral("p%1.jpg").arg(i + 1));
+            QVERIFY(kozutest::writeJpeg(
+                file, kozutest::plainPicture(sizes[i].width(), sizes[i].height(), Qt::darkRed)));
+            pictures << file;
+        }
+        tiffCovert covert;
+        QString pdfPath;
+        QVERIFY(pdfWith(covert, pictures, pdfPath, word));
+
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"),
+                   {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                    QStringLiteral("99"), pdfPath});
+        QVERIFY(info.waitForFinished(kRenderWaitMs));
+        QCOMPARE(info.exitCode(), 0);
+        const QStringList lines = QString::fromLatin1(info.readAllStandardOutput()).split('\n');
+        int pages = -1;
+        QVector<QSizeF> pageSizes;
+        const QRegularExpression sizeLine(
+            QStringLiteral("^Page\\s+\\d+ size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+        for (const QString& line : lines) {
+            if (line.startsWith(QLatin1String("Pages:"))) {
+                pages = line.mid(6).trimmed().toInt();
+            }
+            const QRegularExpressionMatch m = sizeLine.match(line);
+            if (m.hasMatch()) {
+                pageSizes << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+            }
+        }
+        QCOMPARE(pages, pictures.size());  // one page per picture
+        QCOMPARE(pageSizes.size(), pictures.size());
+        for (const QSizeF& size : qAsConst(pageSizes)) {
+            QVERIFY2(qAbs(size.width() - points.width()) < 1.5 &&
+                         qAbs(size.height() - points.height()) < 1.5,
+                     qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        }
+
+        QProcess check;
+        check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdfPath});
+        QVERIFY(check.waitForFinished(kRenderWaitMs));
+        QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0,
+                 check.readAllStandardOutput().constData());
+    }
+
+    // A picture taller than the printable area at the first picture's scale
+    // is made smaller to fit the page, its aspect kept: its bottom is on the
+    // page.
+    void tallPictureFitsThePage() {
+        const QString renderer = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (renderer.isEmpty()) {
+            QSKIP("pdftoppm is not installed");
+        }
+        // 100 x 400: red with a blue band as its bottom tenth.
+        QImage tall = kozutest::plainPicture(100, 400, Qt::red);
+        for (int y = 360; y < 400; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                tall.setPixelColor(x, y, Qt::blue);
+            }
+        }
+        QVERIFY(kozutest::writeJpeg(path("first.jpg"), kozutest::plainPicture(100, 50, Qt::green)));
+        QVERIFY(kozutest::writeJpeg(path("tall.jpg"), tall));
+        tiffCovert covert;
+        QString pdfPath;
+        QVERIFY(
+            pdfWith(covert, {path("first.jpg"), path("tall.jpg")}, pdfPath, QStringLiteral("a4")));
+
+        QProcess render;
+        render.start(renderer,
+                     {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                      QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                      QStringLiteral("2"), QStringLiteral("-singlefile"), pdfPath, path("page2")});
+        QVERIFY(render.waitForFinished(kRenderWaitMs));
+        QCOMPARE(render.exitCode(), 0);
+        const QImage page(path("page2.png"));
+        QCOMPARE(page.size(), QSize(595, 842));
+        // Printable area 575 x 822 points: the picture is 205.5 x 822.
+        QVERIFY(isRoughly(page.pixelColor(100, 100), Qt::red));
+        QVERIFY(isRoughly(page.pixelColor(100, 800), Qt::blue));   // its bottom band
+        QVERIFY(isRoughly(page.pixelColor(100, 838), Qt::white));  // the bottom margin
+        QVERIFY(isRoughly(page.pixelColor(240, 400), Qt::white));  // not stretched wide
+        QVERIFY(isRoughly(page.pixelColor(205, 400), Qt::red));
     }
 
     // --- One TIFF page for the preview ---------------------------------------------

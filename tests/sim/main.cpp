@@ -91,8 +91,10 @@ int main(int argc, char* argv[]) {
         "NAME");
     const QCommandLineOption discoveryPortOption(
         "discovery-port", "UDP port of the discovery (default 15999).", "PORT");
+    const QCommandLineOption heartPortOption(
+        "heart-port", "Also listen for the push-scan heartbeat on this port (e.g. 15998).", "PORT");
     parser.addOptions({listenOption, scriptOption, eventsOption, noStdinOption, discoveryNameOption,
-                       discoveryPortOption});
+                       discoveryPortOption, heartPortOption});
     parser.process(app);
 
     QString address;
@@ -117,14 +119,27 @@ int main(int argc, char* argv[]) {
         fprintf(stderr, "kozu_sim_device: %s\n", qPrintable(error));
         return kExitUsage;
     }
-    if (!server.listen(address, port, &error)) {
+    quint16 heartPort = 0;
+    if (parser.isSet(heartPortOption)) {
+        bool heartOk = false;
+        const uint value = parser.value(heartPortOption).toUInt(&heartOk);
+        if (!heartOk || value == 0 || value > 0xFFFF) {
+            fprintf(stderr, "kozu_sim_device: bad --heart-port\n");
+            return kExitUsage;
+        }
+        heartPort = quint16(value);
+    }
+    if (!server.listen(address, port, &error, heartPort)) {
         log.write({{"event", "error"}, {"message", error}});
         fprintf(stderr, "kozu_sim_device: cannot listen: %s\n", qPrintable(error));
         return kExitListen;
     }
-    log.write({{"event", "listening"},
-               {"address", server.address().toString()},
-               {"port", server.port()}});
+    QJsonObject listening{
+        {"event", "listening"}, {"address", server.address().toString()}, {"port", server.port()}};
+    if (heartPort != 0) {
+        listening.insert("heartPort", server.heartPort());
+    }
+    log.write(listening);
 
     std::unique_ptr<kozusim::DiscoveryResponder> discovery;
     if (parser.isSet(discoveryNameOption)) {

@@ -84,7 +84,17 @@ void SimConnection::handleFrame(const ReceivedFrame& frame) {
         m_log.write(event);
         return;
     }
+    if (m_heartbeat && frame.type == kTypeHeartbeat) {
+        emit heartbeat(this, frame.json);
+    }
     Decision decision = m_rules.decide(frame.type);
+    if (decision.answer == Decision::Answer::None && m_heartbeat && frame.type == kTypeHeartbeat) {
+        // A device answers its heartbeat.
+        ReplyPlan plan;
+        plan.frames.append(resolveFrame(FrameTemplate{}, frame.type));
+        decision.answer = Decision::Answer::Default;
+        decision.plan = plan;
+    }
     if (decision.answer == Decision::Answer::None && m_scanner.enabled() &&
         ScanTaskTable::handles(frame.type)) {
         // The frame event goes first, then the task events it causes.

@@ -2,6 +2,7 @@
 // the replies it owes, sent in order.
 #pragma once
 
+#include <QHostAddress>
 #include <QObject>
 #include <QQueue>
 #include <QTcpSocket>
@@ -17,6 +18,9 @@ namespace kozusim {
 class EventLog;
 class ScanTaskTable;
 
+// The heartbeat request of the push-scan link.
+constexpr quint16 kTypeHeartbeat = 16;
+
 // File parts are streamed in pieces of this size while the socket drains.
 constexpr qint64 kStreamChunkBytes = 1 << 20;
 // No further piece is queued while this much is still unsent.
@@ -31,9 +35,14 @@ public:
     int id() const { return m_id; }
     // Drops the link at once; unsent bytes are lost.
     void abort();
+    // A connection to the heartbeat port: heartbeat requests (type 16) are
+    // answered by default and reported with heartbeat().
+    void setHeartbeat(bool heartbeat) { m_heartbeat = heartbeat; }
+    QHostAddress peerAddress() const { return m_socket->peerAddress(); }
 
 signals:
     void closed(SimConnection* connection);
+    void heartbeat(SimConnection* connection, const QByteArray& json);
 
 private:
     struct Pending {
@@ -62,6 +71,7 @@ private:
     bool m_streaming = false;
     bool m_muted = false;  // a reply stopped early: nothing more is sent
     bool m_closed = false;
+    bool m_heartbeat = false;
     QTimer m_pause;
 };
 

@@ -6,6 +6,7 @@
 
 #include "simconnection.h"
 #include "simeventlog.h"
+#include "simpush.h"
 
 namespace kozusim {
 
@@ -14,9 +15,10 @@ SimServer::SimServer(EventLog& log, QObject* parent)
       m_log(log),
       m_scanner([&log](const QJsonObject& event) { log.write(event); }) {
     connect(&m_server, &QTcpServer::newConnection, this, &SimServer::onNewConnection);
+    connect(&m_heartServer, &QTcpServer::newConnection, this, &SimServer::onNewHeartConnection);
 }
 
-bool SimServer::listen(const QString& address, quint16 port, QString* error) {
+bool SimServer::listen(const QString& address, quint16 port, QString* error, quint16 heartPort) {
     if (address != QLatin1String("auto")) {
         const QHostAddress host(address);
         if (host.isNull() || host.protocol() != QAbstractSocket::IPv4Protocol) {
@@ -25,6 +27,11 @@ bool SimServer::listen(const QString& address, quint16 port, QString* error) {
         }
         if (!m_server.listen(host, port)) {
             *error = m_server.errorString();
+            return false;
+        }
+        if (heartPort != 0 && !m_heartServer.listen(host, heartPort)) {
+            *error = m_heartServer.errorString();
+            m_server.close();
             return false;
         }
         return true;
@@ -36,7 +43,15 @@ bool SimServer::listen(const QString& address, quint16 port, QString* error) {
         const QHostAddress host(QStringLiteral("127.0.0.%1").arg(n));
         // Binding is atomic: a sim already listening there makes this fail.
         if (m_server.listen(host, port)) {
-            return true;
+            if (heartPort == 0 || m_heartServer.listen(host, heartPort)) {
+                return true;
+            }
+            m_server.close();
+            if (m_heartServer.serverError() != QAbstractSocket::AddressInUseError) {
+                *error = m_heartServer.errorString();
+                return false;
+            }
+            continue;
         }
         if (m_server.serverError() != QAbstractSocket::AddressInUseError) {
             *error = m_server.errorString();
@@ -49,14 +64,76 @@ bool SimServer::listen(const QString& address, quint16 port, QString* error) {
 
 void SimServer::onNewConnection() {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        auto* connection =
-            new SimConnection(m_nextConnectionId++, socket, m_rules, m_scanner, m_log, this);
-        m_connections.append(connection);
-        connect(connection, &SimConnection::closed, this, [this](SimConnection* closed) {
-            m_connections.removeOne(closed);
-            closed->deleteLater();
-        });
+        addConnection(socket, false);
     }
+}
+
+void SimServer::onNewHeartConnection() {
+    while (QTcpSocket* socket = m_heartServer.nextPendingConnection()) {
+        addConnection(socket, true);
+    }
+}
+
+void SimServer::addConnection(QTcpSocket* socket, bool heartbeat) {
+    auto* connection =
+        new SimConnection(m_nextConnectionId++, socket, m_rules, m_scanner, m_log, this);
+    connection->setHeartbeat(heartbeat);
+    m_connections.append(connection);
+    connect(connection, &SimConnection::closed, this, [this](SimConnection* closed) {
+        m_connections.removeOne(closed);
+        closed->deleteLater();
+    });
+    connect(connection, &SimConnection::heartbeat, this,
+            [this](SimConnection* from, const QByteArray& json) {
+                m_heartPeer = from->peerAddress();
+                const QJsonObject body = QJsonDocument::fromJson(json).object();
+                bool ok = false;
+                const uint port = body.value("PushFilePort").toString().toUInt(&ok);
+                if (ok && port > 0 && port <= 0xFFFF) {
+                    m_announcedPort = quint16(port);
+                }
+            });
+}
+
+bool SimServer::startPush(const QJsonObject& command, QJsonObject* ack, QString* error) {
+    QHostAddress to = m_heartPeer;
+    if (command.contains("address")) {
+        to = QHostAddress(command.value("address").toString());
+        if (to.isNull()) {
+            *error = "\"address\" must be an IP address";
+            return false;
+        }
+    }
+    quint16 port = m_announcedPort;
+    if (command.contains("port")) {
+        const int value = command.value("port").toInt(-1);
+        if (value <= 0 || value > 0xFFFF) {
+            *error = "\"port\" must be a port number";
+            return false;
+        }
+        port = quint16(value);
+    }
+    if (to.isNull() || port == 0) {
+        *error = "no heartbeat has announced a push port yet";
+        return false;
+    }
+    if (command.contains("hold") && !command.value("hold").isBool()) {
+        *error = "\"hold\" must be true or false";
+        return false;
+    }
+    ReplyPlan plan;
+    if (!parsePushPlan(command, &plan, error)) {
+        return false;
+    }
+    const int id = m_nextPushId++;
+    auto* push = new SimPush(id, m_server.serverAddress(), to, port, plan,
+                             command.value("hold").toBool(false), m_log, this);
+    connect(push, &SimPush::finished, push, &QObject::deleteLater, Qt::QueuedConnection);
+    ack->insert("push", id);
+    ack->insert("to", to.toString());
+    ack->insert("port", port);
+    push->start();
+    return true;
 }
 
 bool SimServer::runCommand(const QByteArray& line) {
@@ -121,6 +198,10 @@ bool SimServer::execute(const QJsonObject& command, QJsonObject* ack, QString* e
         m_scanner.setProfile(profile);
         m_scanner.setEnabled(command.value("enable").toBool(true));
         ack->insert("scanner", m_scanner.enabled());
+    } else if (cmd == QLatin1String("push")) {
+        if (!startPush(command, ack, error)) {
+            return false;
+        }
     } else if (cmd == QLatin1String("ping")) {
     } else if (cmd == QLatin1String("quit")) {
         emit quitRequested();

@@ -27,7 +27,10 @@ public:
 
     // `address` is an IPv4 literal or "auto": then 127.0.0.N is picked,
     // starting at a random N and moving on while the port is taken there.
-    bool listen(const QString& address, quint16 port, QString* error);
+    // With `heartPort` the heartbeat port is opened on the same address too;
+    // "auto" then takes an address where both are free.
+    bool listen(const QString& address, quint16 port, QString* error, quint16 heartPort = 0);
+    quint16 heartPort() const { return m_heartServer.serverPort(); }
     QHostAddress address() const { return m_server.serverAddress(); }
     quint16 port() const { return m_server.serverPort(); }
 
@@ -41,12 +44,20 @@ signals:
 private:
     bool execute(const QJsonObject& command, QJsonObject* ack, QString* error);
     void onNewConnection();
+    void onNewHeartConnection();
+    void addConnection(QTcpSocket* socket, bool heartbeat);
+    bool startPush(const QJsonObject& command, QJsonObject* ack, QString* error);
 
     EventLog& m_log;
     QTcpServer m_server;
     RuleBook m_rules;
     ScanTaskTable m_scanner;
     QList<SimConnection*> m_connections;
+    QTcpServer m_heartServer;
+    // Where the last heartbeat came from and the push port it announced.
+    QHostAddress m_heartPeer;
+    quint16 m_announcedPort = 0;
+    int m_nextPushId = 1;
     int m_nextConnectionId = 1;
 };
 

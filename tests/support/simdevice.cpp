@@ -12,8 +12,9 @@
 
 namespace kozutest {
 
-SimDevice::SimDevice(quint16 port, const QVector<SimRule>& initialRules) {
-    m_listening = start(port, initialRules);
+SimDevice::SimDevice(quint16 port, const QVector<SimRule>& initialRules,
+                     const QStringList& extraArguments) {
+    m_listening = start(port, initialRules, extraArguments);
 }
 
 SimDevice::~SimDevice() {
@@ -23,7 +24,8 @@ SimDevice::~SimDevice() {
     }
 }
 
-bool SimDevice::start(quint16 port, const QVector<SimRule>& initialRules) {
+bool SimDevice::start(quint16 port, const QVector<SimRule>& initialRules,
+                      const QStringList& extraArguments) {
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("no temporary folder: %1").arg(m_dir.errorString());
         return false;
@@ -31,6 +33,7 @@ bool SimDevice::start(quint16 port, const QVector<SimRule>& initialRules) {
     m_eventsPath = m_dir.filePath(QStringLiteral("events.jsonl"));
     QStringList arguments{QStringLiteral("--listen"), QStringLiteral("auto:%1").arg(port),
                           QStringLiteral("--events"), m_eventsPath};
+    arguments << extraArguments;
     if (!initialRules.isEmpty()) {
         QJsonArray rules;
         for (const SimRule& rule : initialRules) {

@@ -17,6 +17,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVector>
 #include <functional>
@@ -37,7 +38,8 @@ public:
     static constexpr int kPollIntervalMs = 5;
 
     // Starts the sim with --listen auto:port and waits for it to listen.
-    explicit SimDevice(quint16 port = kDevicePort, const QVector<SimRule>& initialRules = {});
+    explicit SimDevice(quint16 port = kDevicePort, const QVector<SimRule>& initialRules = {},
+                       const QStringList& extraArguments = {});
     ~SimDevice();
     SimDevice(const SimDevice&) = delete;
     SimDevice& operator=(const SimDevice&) = delete;
@@ -77,7 +79,8 @@ public:
                                             int timeoutMs = kEventTimeoutMs) const;
 
 private:
-    bool start(quint16 port, const QVector<SimRule>& initialRules);
+    bool start(quint16 port, const QVector<SimRule>& initialRules,
+               const QStringList& extraArguments);
     void readNewEvents() const;
     bool processRunning() const;
     void pause() const;

@@ -1,5 +1,6 @@
 // Renders one SVG drawing to a PNG file at the drawing's own size (its width
-// and height attributes), with antialiasing and a transparent background.
+// and height attributes), with antialiasing and a transparent background; a
+// ".jpg" picture is written as JPEG on white.
 // Used by the build to turn the client's artwork into resource pictures.
 //
 // Usage: kozu_render_art <drawing.svg> <picture.png>
@@ -43,7 +44,17 @@ int main(int argc, char** argv) {
     }
     const QFileInfo out(args.at(2));
     QDir().mkpath(out.absolutePath());
-    if (!image.save(out.absoluteFilePath(), "PNG")) {
+    // A JPEG has no transparency: its drawing lies on white.
+    const bool jpeg = out.suffix().compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0;
+    if (jpeg) {
+        QImage opaque(size, QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QPainter painter(&opaque);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = opaque;
+    }
+    if (!image.save(out.absoluteFilePath(), jpeg ? "JPG" : "PNG")) {
         std::fprintf(stderr, "kozu_render_art: cannot write %s\n", qPrintable(args.at(2)));
         return 1;
     }

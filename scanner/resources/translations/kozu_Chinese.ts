@@ -726,4 +726,38 @@
         <translation>TextLabel</translation>
     </message>
 </context>
+<context>
+    <name>formScanContiue</name>
+    <message>
+        <source>继续扫描</source>
+        <translation>继续扫描</translation>
+    </message>
+    <message>
+        <source>(重新放入纸张)继续扫描</source>
+        <translation>(重新放入纸张)继续扫描</translation>
+    </message>
+    <message>
+        <source>玻璃平台是否继续扫描...........</source>
+        <translation>玻璃平台是否继续扫描...........</translation>
+    </message>
+    <message>
+        <source>完成扫描</source>
+        <translation>完成扫描</translation>
+    </message>
+</context>
+<context>
+    <name>formShowPushScanRet</name>
+    <message>
+        <source>推扫描文件生成</source>
+        <translation>推扫描文件生成</translation>
+    </message>
+    <message>
+        <source>推扫描</source>
+        <translation>推扫描</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>退出</translation>
+    </message>
+</context>
 </TS>

@@ -726,4 +726,38 @@
         <translation>TextLabel</translation>
     </message>
 </context>
+<context>
+    <name>formScanContiue</name>
+    <message>
+        <source>继续扫描</source>
+        <translation>Continue scanning</translation>
+    </message>
+    <message>
+        <source>(重新放入纸张)继续扫描</source>
+        <translation>(Reload the paper) Continue scanning</translation>
+    </message>
+    <message>
+        <source>玻璃平台是否继续扫描...........</source>
+        <translation>Continue scanning on the glass platen?</translation>
+    </message>
+    <message>
+        <source>完成扫描</source>
+        <translation>Finish scanning</translation>
+    </message>
+</context>
+<context>
+    <name>formShowPushScanRet</name>
+    <message>
+        <source>推扫描文件生成</source>
+        <translation>Push scan files</translation>
+    </message>
+    <message>
+        <source>推扫描</source>
+        <translation>Push scan</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Exit</translation>
+    </message>
+</context>
 </TS>

@@ -726,4 +726,38 @@
         <translation>TextLabel</translation>
     </message>
 </context>
+<context>
+    <name>formScanContiue</name>
+    <message>
+        <source>继续扫描</source>
+        <translation>Продолжить сканирование</translation>
+    </message>
+    <message>
+        <source>(重新放入纸张)继续扫描</source>
+        <translation>(Положите лист заново) Продолжить сканирование</translation>
+    </message>
+    <message>
+        <source>玻璃平台是否继续扫描...........</source>
+        <translation>Продолжить сканирование со стекла?</translation>
+    </message>
+    <message>
+        <source>完成扫描</source>
+        <translation>Завершить сканирование</translation>
+    </message>
+</context>
+<context>
+    <name>formShowPushScanRet</name>
+    <message>
+        <source>推扫描文件生成</source>
+        <translation>Файлы push-сканирования</translation>
+    </message>
+    <message>
+        <source>推扫描</source>
+        <translation>Push-сканирование</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Выход</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,59 @@
+#pragma once
+
+// The window that lists the files the device has pushed: the full path of
+// every stored file, one per line, and a count below them. A frameless,
+// skinned top-level window; closing it hides it and keeps the list, only the
+// exit button empties it.
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+#include "look/framelessframe.h"
+
+class Ui_formShowPushScanRet;
+
+class formShowPushScanRet : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit formShowPushScanRet(QWidget* parent = nullptr);
+    ~formShowPushScanRet() override;
+
+    formShowPushScanRet(const formShowPushScanRet&) = delete;
+    formShowPushScanRet& operator=(const formShowPushScanRet&) = delete;
+
+    // Appends a path as a new line and shows the new count.
+    void addPicPath(QString path);
+
+    void onQuitClicked();
+    void onMinimizeClicked();
+    void onMaximizeClicked();
+
+    int fileCount() const { return m_fileCount; }
+    QString countText() const { return m_countText; }
+    int skinType() const { return m_skinType; }
+    const kozu::scanner::FramelessFrame& frame() const { return m_frame; }
+
+private slots:
+    void on_btnExit_clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void applySkin();
+
+    std::unique_ptr<Ui_formShowPushScanRet> ui;
+    int m_fileCount = 0;
+    QString m_countText;
+    QString m_countPrefix;
+    QString m_countSuffix;
+    int m_skinType = 0;
+    kozu::scanner::FramelessFrame m_frame;
+};

@@ -1,0 +1,300 @@
+// The main window's preview: the current picture in the graphics view, the
+// thumbnail click, the automatic first preview, the quarter turns of the
+// picture file, the reset of an adjustment and the pointer report.
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSlider>
+#include <QUrl>
+
+#include <opencv2/imgproc.hpp>
+
+#include "common/clientlog.h"
+#include "common/vonncommon.h"
+#include "kozupixitem.h"
+#include "mainwindow.h"
+#include "picConvert/tiffcovert.h"
+#include "picturelist.h"
+#include "previewscene.h"
+#include "ui_mainwindow.h"
+
+namespace pictures = kozu::scanner::pictures;
+
+namespace {
+
+// The sum of the quarter turns done, in degrees; only logged.
+int iFlip = 0;
+constexpr int kQuarterTurn = 90;
+constexpr int kFullTurn = 360;
+// Resolution whose results are previewed from the first produced file.
+constexpr int kHighDpi = 1200;
+// The turn's check reads the turned file at an eighth of its size.
+constexpr int kTurnCheckDivisor = 8;
+// The sliders' value when nothing is adjusted.
+constexpr int kNeutralSliderValue = 50;
+
+bool isYes(const QString& text) {
+    return text.toUpper() == QLatin1String("YES");
+}
+
+// Writes the picture over the file in the format its suffix names, with the
+// default quality. The file is replaced only by a complete picture: a write
+// that fails leaves the old file as it was.
+bool replacePictureFile(const QString& path, const QImage& picture) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QImageWriter writer(&file, QFileInfo(path).suffix().toLower().toLatin1());
+    if (!writer.write(picture)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace
+
+void MainWindow::showItemImage(cv::Mat mat, QString imageName, QString codeName) {
+    CLIENT_LOG_INFO("start show item image");
+    ownPictureArea();
+    kozu::scanner::preview::dropScene(picScene, picItem);
+
+    const int i = iCurPicIndex;
+    if (i < 0 || i >= listLightValues.size() || i >= listImageNames.size() ||
+        i >= listCurImageNames.size() || i >= listQImages.size()) {
+        CLIENT_LOG_WARN("no current picture {} to show", i);
+        return;
+    }
+    CLIENT_LOG_INFO("cur image is {}", listLightValues.at(i).toStdString());
+    const QStringList values = listLightValues.at(i).split(QLatin1Char(';'));
+    ui->hSliderLight->setValue(values.value(0).toInt());
+    ui->hSliderSharpness->setValue(values.value(1).toInt());
+
+    if (isLocalPic) {
+        CLIENT_LOG_INFO("local pic not need");
+    } else {
+        matCurPic = mat.clone();
+    }
+    picScene = new QGraphicsScene();
+    CLIENT_LOG_INFO("imageName is {} codeName is {}", imageName.toStdString(),
+                    codeName.toStdString());
+    CLIENT_LOG_INFO("cur mat name is {} qimage is {}", listImageNames.at(i).toStdString(),
+                    listCurImageNames.at(i).toStdString());
+
+    if (listImageNames.at(i) == listCurImageNames.at(i)) {
+        const int resolution = pScanParamEn ? pScanParamEn->Resolution : 0;
+        const QString path = resolution == kHighDpi
+                                 ? vecOutFilePaths.value(0)
+                                 : strOutPutPath + QLatin1Char('/') + listImageNames.at(i);
+        CLIENT_LOG_INFO("get qimage data from {}", path.toStdString());
+        QImage picture;
+        if (pictures::isTiffSuffix(pictures::suffixOf(path))) {
+            CLIENT_LOG_INFO("is tif show");
+            picture = tiffCovert().getTiffSinglePic(path, i, false);
+        } else {
+            QImageReader reader(path);
+            reader.setDecideFormatFromContent(true);
+            picture = reader.read();
+        }
+        if (!picture.isNull()) {
+            CLIENT_LOG_INFO("show pic not proc");
+            qImageSrc = picture;
+        } else {
+            CLIENT_LOG_INFO("get qimage fail path is {}", path.toStdString());
+            if (isLocalPic) {
+                CLIENT_LOG_INFO("local pic qImageSrc is already get");
+                if (vonnCommon::isLoongarch() && qImageSrc.isNull()) {
+                    qImageSrc = pictures::imageFromMat(matCurPic);
+                }
+            } else {
+                CLIENT_LOG_INFO("show pic after check opencv pro");
+                if (matCurPic.channels() > 1 && codeName.contains(isOpecvPic)) {
+                    CLIENT_LOG_WARN("is BGR need covert to rgb");
+                    cv::cvtColor(matCurPic, matCurPic, cv::COLOR_BGR2RGB);
+                }
+                qImageSrc = pictures::imageFromMat(matCurPic);
+            }
+        }
+    } else {
+        CLIENT_LOG_INFO("image has been change light show new image");
+        if (listCurImageNames.at(i).contains(QLatin1String("light"))) {
+            CLIENT_LOG_INFO("show pic after light pro");
+            qImageSrc = listQImages.at(i);
+        } else {
+            CLIENT_LOG_INFO("show pic after opencv pro");
+            qImageSrc = pictures::imageFromMat(matCurPic);
+        }
+    }
+
+    if (qImageSrc.isNull()) {
+        CLIENT_LOG_INFO("qImageSrc is null");
+        return;
+    }
+    pixmapSrc = QPixmap::fromImage(qImageSrc, Qt::NoFormatConversion);
+    if (pixmapSrc.isNull()) {
+        CLIENT_LOG_INFO("pixmapSrc is null");
+        return;
+    }
+
+    QGraphicsView* view = ui->graphicsView;
+    picItem = new kozuPixItem(&pixmapSrc);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewMatrix.reset();
+    view->setTransform(viewMatrix);
+    picScene->addItem(picItem);
+    const int w = view->width();
+    const int h = view->height();
+    picItem->setQGraphicsViewWH(w, h);
+    picScene->setSceneRect(-(w / 2), -(h / 2), w, h);
+    view->setScene(picScene);
+    view->setFocus();
+    view->setMouseTracking(true);
+    connect(picItem, &kozuPixItem::showPos, this, &MainWindow::showMousePos);
+}
+
+void MainWindow::openPdfResult() {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(strScanFilePath))) {
+        QMessageBox::warning(this, stLanguageShow.strTip, stLanguageShow.strNoScanFileOrPdfReader,
+                             QMessageBox::Ok);
+    }
+}
+
+void MainWindow::on_listWidgetImages_itemClicked(QListWidgetItem* item) {
+    if (item == nullptr || listPreImagesMats.isEmpty() || !ui->btnScan->isEnabled()) {
+        return;
+    }
+    if (dstFileSuffix == QLatin1String("pdf")) {
+        openPdfResult();
+        return;
+    }
+    const int i = ui->listWidgetImages->row(item);
+    if (i < 0 || i >= listPreImagesMats.size() || i >= listImageNames.size() ||
+        i >= listCodeNames.size()) {
+        return;
+    }
+    iCurPicIndex = i;
+    showItemImage(listPreImagesMats.at(i).clone(), listImageNames.at(i), listCodeNames.at(i));
+    showTableView(listPreImagesMats.at(i).clone(), listCodeNames.at(i), listImageNames.at(i), i);
+}
+
+void MainWindow::autoShowFirstImage() {
+    CLIENT_LOG_INFO("show first scan file");
+    if (listPreImagesMats.isEmpty() || listImageNames.isEmpty() || listCodeNames.isEmpty()) {
+        CLIENT_LOG_WARN("no scan file");
+        return;
+    }
+    if (ui->btnScan->isEnabled()) {
+        return;
+    }
+    if (dstFileSuffix == QLatin1String("pdf")) {
+        if (isYes(vonnCommon::getAutoShowPdf())) {
+            CLIENT_LOG_WARN("auto show pdf");
+            openPdfResult();
+        }
+        return;
+    }
+    if (isYes(vonnCommon::getAutoShowJpg())) {
+        CLIENT_LOG_WARN("auto show jpg");
+        iCurPicIndex = 0;
+        showItemImage(listPreImagesMats.at(0).clone(), listImageNames.at(0), listCodeNames.at(0));
+        showTableView(listPreImagesMats.at(0).clone(), listCodeNames.at(0), listImageNames.at(0),
+                      0);
+    }
+}
+
+void MainWindow::on_btnLeftFlip_clicked() {
+    turnCurrentPicture(true);
+}
+
+void MainWindow::on_btnRIghtFlip_clicked() {
+    turnCurrentPicture(false);
+}
+
+void MainWindow::turnCurrentPicture(bool left) {
+    CLIENT_LOG_INFO(left ? "left flip..............." : "right flip...............");
+    if (pixmapSrc.isNull()) {
+        return;
+    }
+    const int i = iCurPicIndex;
+    if (i < 0 || i >= listPreImagesMats.size() || i >= listImageNames.size() ||
+        i >= listCodeNames.size() || i >= listQImages.size() || i >= listCurImageNames.size() ||
+        i >= listLightValues.size()) {
+        return;
+    }
+    const QString path =
+        isLocalPic ? strLocalPicPath : strOutPutPath + QLatin1Char('/') + listImageNames.at(i);
+    CLIENT_LOG_INFO(left ? "left filp pic name is {}" : "right filp pic name is {}",
+                    path.toStdString());
+
+    const QPixmap turned = QPixmap(path).transformed(
+        QTransform().rotate(left ? -kQuarterTurn : kQuarterTurn), Qt::SmoothTransformation);
+    if (turned.isNull()) {
+        CLIENT_LOG_INFO(left ? "left filp qpix read fail" : "right filp qpix read fail");
+        return;
+    }
+    // Nothing of the entry changes unless the turned picture is on disk.
+    const QImage turnedImage = turned.toImage();
+    if (!replacePictureFile(path, turnedImage)) {
+        CLIENT_LOG_WARN(left ? "left flip save fail {}" : "right flip save fail {}",
+                        path.toStdString());
+        return;
+    }
+    listQImages[i] = QImage();
+    listCurImageNames[i] = listImageNames.at(i);
+    listLightValues[i] = pictures::kNeutralLightValues;
+    iFlip += left ? -kQuarterTurn : kQuarterTurn;
+    qImageSrc = turnedImage;
+
+    if (pictures::readPictureReduced(path, kTurnCheckDivisor).empty()) {
+        CLIENT_LOG_INFO(left ? "left filp cv read fail" : "right flip cv read fail");
+        return;
+    }
+    listPreImagesMats[i] = pictures::quarterTurn(listPreImagesMats.at(i), left);
+    if (pictures::isTiffSuffix(dstFileSuffix)) {
+        return;
+    }
+    matCurPic = listPreImagesMats.at(i).clone();
+    CLIENT_LOG_INFO(left ? "left flip is {}" : "right flip {}", iFlip);
+    showItemImage(matCurPic.clone(), listImageNames.at(i), listCodeNames.at(i));
+    listQImages[i] = QImage();
+    listCurImageNames[i] = listImageNames.at(i);
+    if (iFlip == -kFullTurn || iFlip == kFullTurn) {
+        iFlip = 0;
+    }
+    CLIENT_LOG_INFO(left ? "left flip finish" : "right flip finish");
+}
+
+void MainWindow::on_btnReset_clicked() {
+    ui->hSliderLight->setValue(kNeutralSliderValue);
+    ui->hSliderSharpness->setValue(kNeutralSliderValue);
+    if (listQImages.isEmpty() || listPreImagesMats.isEmpty() || picItem == nullptr) {
+        return;
+    }
+    const int i = iCurPicIndex;
+    if (i < 0 || i >= listQImages.size() || i >= listPreImagesMats.size() ||
+        i >= listImageNames.size() || i >= listCodeNames.size() || i >= listCurImageNames.size() ||
+        i >= listLightValues.size()) {
+        return;
+    }
+    listQImages[i] = QImage();
+    listCurImageNames[i] = listImageNames.at(i);
+    listLightValues[i] = pictures::kNeutralLightValues;
+    listPreImagesMats[i] = matCurPic.clone();
+    showItemImage(matCurPic.clone(), listImageNames.at(i), listCodeNames.at(i));
+}
+
+void MainWindow::showMousePos(QPointF pos, QColor colour, double scale) {
+    ui->graphicsView->setToolTip(pictures::pointerTip(pos, colour));
+    ui->labelScaling->setText(pictures::scaleText(stLanguageShow.strScale, scale));
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+// The pure side of the main window's picture list: how far the pictures of a
+// result are reduced, how a result's files are decoded into reduced matrices,
+// the colour order the list keeps, the entries' names, and the texts and
+// numbers of the attribute table and the pointer report. No widgets: the
+// window (mainwindow_pictures*.cpp, mainwindow_preview*.cpp) puts these on
+// screen.
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <opencv2/core.hpp>
+
+#ifndef KOZU_WINDOWS_BUILD
+#error "KOZU_WINDOWS_BUILD must be set by the build system"
+#endif
+
+// A code name that contains this text marks a picture produced by the
+// client's own picture processing.
+inline const QString isOpecvPic = QStringLiteral("cv");
+
+namespace kozu::scanner::pictures {
+
+// The list shows at most this many pictures, and decodes one file more.
+inline constexpr int kMaxListedPictures = 121;
+inline constexpr int kMaxDecodedFiles = kMaxListedPictures + 1;
+// getListToShows refuses an index above this.
+inline constexpr int kMaxThumbnailIndex = kMaxListedPictures - 1;
+// Pause after each thumbnail, in which the window keeps handling events.
+inline constexpr int kThumbnailPauseMs = 100;
+// Thumbnail icon and item sizes.
+inline constexpr int kIconWidth = 55;
+inline constexpr int kIconHeight = 70;
+inline constexpr int kItemWidth = 70;
+inline constexpr int kItemHeight = 90;
+// The slider values of an entry that nothing has adjusted.
+inline const QString kNeutralLightValues = QStringLiteral("50;50");
+// The Linux build reduces every picture file by this divisor.
+inline constexpr int kLinuxPictureFileDivisor = 15;
+
+// Preview divisor of a TIFF result: resolution in dpi, pages read.
+int tiffPreviewDivisor(int resolution, int pages);
+// Preview divisor of a result of picture files (jpg, jpeg, bmp, png) by the
+// table of resolution, file count and scan source ("platen" keeps the full
+// size).
+int pictureFilesDivisorByTable(int resolution, int files, const QString& source);
+// The divisor this build uses for picture files: the table in the Windows
+// build, kLinuxPictureFileDivisor in the Linux build.
+int pictureFilesDivisor(int resolution, int files, const QString& source);
+
+// (w / divisor) by (h / divisor), integer division.
+QSize reducedSize(QSize full, int divisor);
+// The picture reduced to reducedSize with bilinear interpolation; a divisor
+// of 1 (or below) gives the picture itself.
+cv::Mat reduce(const cv::Mat& picture, int divisor);
+
+// A picture file (jpg, jpeg, bmp, png) decoded as three B, G, R channels and
+// reduced by the divisor. A JPEG is decoded at the smallest scale that is
+// still at least the reduced size, so that a large page is never held at
+// full size; the result has exactly the reduced size. An empty matrix when
+// the file does not give a picture with a size.
+cv::Mat readPictureReduced(const QString& path, int divisor);
+
+// The number of pages of a TIFF file (0 when it is no readable TIFF).
+int tiffPageCount(const QString& path);
+// Page `index` (from 0) of a TIFF, any colour, 8 bits a channel, reduced by
+// the divisor. Only that page is decoded. Empty when it cannot be read.
+cv::Mat readTiffPageReduced(const QString& path, int index, int divisor);
+
+// How the list stores a picture's channels, by the result's suffix (exact,
+// case-sensitive): B, G, R pictures of "jpg", "jpeg", "bmp", "png", "tif"
+// and "tiff" become R, G, B; everything else stays as read. Returns the log
+// line that names what was done.
+QString toListColourOrder(cv::Mat& picture, const QString& suffix);
+
+// The list's picture over its own copy of the matrix's pixels: one channel is
+// 8-bit grey, three channels 24-bit R, G, B. A null image for an empty
+// matrix or another channel count.
+QImage imageFromMat(const cv::Mat& picture);
+
+// "<stem>_<number>", the number counted from 1.
+QString codeNameFor(const QString& stem, int index);
+// Base name (up to the first dot) and suffix (after the last dot) of a file.
+QString baseNameOf(const QString& path);
+QString suffixOf(const QString& path);
+bool isTiffSuffix(const QString& suffix);
+bool isPictureFileSuffix(const QString& suffix);
+bool isJpegSuffix(const QString& suffix);
+
+// The attribute table's labels by the display language: "english",
+// "russian", anything else Chinese.
+QStringList attributeLabelsFor(const QString& language);
+// The factor from a listed matrix to the file's size: the list's divisor,
+// or 1 for a local picture and for a processed picture (code name with
+// isOpecvPic).
+int attributeFactor(int listDivisor, bool localPicture, const QString& codeName);
+// Height and width shown for a listed matrix of rows by cols: times the
+// factor, doubled at 1200 dpi.
+QSize attributeSize(int rows, int cols, int factor, int resolution);
+
+// The preview's pointer report: the view's tool tip and the scale label.
+QString pointerTip(QPointF pos, const QColor& colour);
+QString scaleText(const QString& stem, double scale);
+
+// A matrix turned a quarter turn as it appears on screen: left is counter-
+// clockwise, right clockwise.
+cv::Mat quarterTurn(const cv::Mat& picture, bool left);
+
+}  // namespace kozu::scanner::pictures

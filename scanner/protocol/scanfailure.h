@@ -1,0 +1,47 @@
+#pragma once
+
+// The message a failed scan shows: the device's code, its text in the UI
+// language, the device's own words where the language keeps them, and a
+// hint by code. Pure.
+
+#include <QString>
+
+#include "protocol/deviceerrortexts.h"
+
+#ifndef KOZU_WINDOWS_BUILD
+#error "KOZU_WINDOWS_BUILD must be set by the build system"
+#endif
+
+namespace kozu::scanner {
+
+// Result codes of a scan with a rule of their own.
+inline constexpr int kScanCodeOk = 0;
+inline constexpr int kScanCodeFileNotExist = 6;
+inline constexpr int kScanCodeCanceled = 9;
+inline constexpr int kScanCodeOperationFailed = 262;
+inline constexpr int kScanCodeStartError = 268;
+inline constexpr int kScanCodeContinuePage = 1282;
+inline constexpr int kScanCodeNoFileMade = 1283;
+inline constexpr int kScanCodeUsbBusy = -30000001;
+
+struct ScanFailureInput {
+    int code = 0;
+    QString description;  // the device's Description
+    QString details;      // the device's ErrorDetails
+    QString localized;    // the code's text in the UI language
+    QString languageKey;  // "chinese", "english" or "russian"
+    QString originalSource;
+    QString specialMode;
+};
+
+struct ScanFailureReport {
+    QString description;  // as it enters the message
+    QString details;
+    QString tail;
+    QString message;
+};
+
+ScanFailureReport composeScanFailure(const ScanFailureInput& input,
+                                     const ProtocolLanguageShow& texts);
+
+}  // namespace kozu::scanner

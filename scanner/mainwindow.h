@@ -134,6 +134,9 @@ public:
     int tcpHeartConnect() const { return iTcpHeartConnect; }
     bool pushScanListening() const;
     formShowPushScanRet* pushScanResultWindow() const { return pFormShowPushScanRet; }
+    // Where the listening port comes from (by default a number drawn from
+    // the push port range); checks hand in a port they hold.
+    void setPushPortDraw(std::function<int()> draw) { m_drawPushPort = std::move(draw); }
     // Shorter heartbeat timers for checks; used by the next start.
     void setTcpHeartTiming(const kozu::scanner::heart::HeartTiming& timing) {
         m_tcpHeartTiming = timing;
@@ -501,6 +504,7 @@ private:
     QTcpServer* pTcpServer = nullptr;
     pushScanRecvFile* pPushScanRecv = nullptr;
     quint16 iPushScanPort = 0;
+    std::function<int()> m_drawPushPort;
     int iTcpHeartConnect = 0;
     formShowPushScanRet* pFormShowPushScanRet = nullptr;  // no parent; deleted with the window
     kozu::scanner::heart::HeartTiming m_tcpHeartTiming;

@@ -86,7 +86,8 @@ void MainWindow::slotPushScan(bool bPushScan) {
     // opened is left to the system's choice.
     pTcpServer = new QTcpServer(this);
     connect(pTcpServer, &QTcpServer::newConnection, this, [this] { acceptPushConnections(); });
-    const int drawn = vonnCommon::getRandom(kPushPortMin, kPushPortMax + 1);
+    const int drawn =
+        m_drawPushPort ? m_drawPushPort() : vonnCommon::getRandom(kPushPortMin, kPushPortMax + 1);
     if (!pTcpServer->listen(QHostAddress::Any, static_cast<quint16>(drawn))) {
         CLIENT_LOG_WARN("push scan cannot listen on port {}: {}; let the system choose", drawn,
                         pTcpServer->errorString().toStdString());

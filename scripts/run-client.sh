@@ -54,8 +54,10 @@ mkdir -p "$program"
 cp "$client" "$(dirname "$client")"/*.ini "$(dirname "$client")"/*.qm "$program/"
 sed -i 's/^deviceType=.*/deviceType=AUTOFIND/' "$program/kozuScanConfig.ini"
 
-"$sim" --listen "$subnet.2:9100" --no-stdin --events "$work/sim.events" \
-  --discovery-name "NORVALE.RLU-PV8.a1b2c3" &
+# The device scans three pages per job; push scan finds its heartbeat port.
+echo '{"cmd":"scanner","pages":3}' >"$work/sim.script"
+"$sim" --listen "$subnet.2:16002" --heart-port 15998 --no-stdin --events "$work/sim.events" \
+  --script "$work/sim.script" --discovery-name "NORVALE.RLU-PV8.a1b2c3" &
 pids+=($!)
 for _ in $(seq 50); do
   grep -q discovery-ready "$work/sim.events" 2>/dev/null && break

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "common/vonncommon.h"
+#include "eventwait.h"
 #include "simdevice.h"
 #include "thtcpheart.h"
 
@@ -27,21 +28,10 @@ namespace {
 constexpr int kWaitMs = 10000;
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
+    return kozutest::waitUntil(done, timeoutMs);
 }
 
-void settle(int ms) {
-    waitUntil([] { return false; }, ms);
-}
+using kozutest::settle;
 
 // What the heartbeat reports, in order, with the time since the start.
 struct Report {

@@ -54,13 +54,7 @@ private slots:
         QSignalSpy shown(&list, &listDevice::sendShowDevices);
         kozutest::DiscoveryBoxes boxes;
         typeAndAdd(&list, QStringLiteral("127.0.0.1"));
-        if (!vonnCommon::isPingOk(QStringLiteral("127.0.0.1"))) {
-            // This build's ping reads another system's output: nothing answers.
-            QCOMPARE(boxes.texts, QStringList{"127.0.0.1 " + list.languageTexts().strNoNetwork});
-            QCOMPARE(list.shownDevices().size(), 1);
-            QCOMPARE(shown.count(), 0);
-            return;
-        }
+        QVERIFY(boxes.texts.isEmpty());
         const QString manual = QStringLiteral("net;XXX.RLU-XXX.XXX;127.0.0.1");
         QCOMPARE(list.shownDevices().last(), manual);
         QCOMPARE(modelOf(&list)->index(1, 0).data().toString(), manual);

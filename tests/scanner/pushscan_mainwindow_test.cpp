@@ -178,22 +178,12 @@ private slots:
     void aTakenPortIsLeftToTheSystem() {
         auto window = started(deviceInfo);
         QVERIFY(window);
-        // The port is drawn from a generator seeded by the second: take the
-        // port it draws now, and try again when the second changed meanwhile.
+        // Another program holds the port the window draws.
         QTcpServer blocker;
-        int drawn = 0;
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            drawn = vonnCommon::getRandom(1001, 65536);
-            blocker.close();
-            if (!blocker.listen(QHostAddress::Any, quint16(drawn))) {
-                continue;
-            }
-            window->slotPushScan(true);
-            if (vonnCommon::getRandom(1001, 65536) == drawn) {
-                break;
-            }
-            window->slotPushScan(false);
-        }
+        QVERIFY(blocker.listen(QHostAddress::Any, 0));
+        const int drawn = blocker.serverPort();
+        window->setPushPortDraw([drawn] { return drawn; });
+        window->slotPushScan(true);
         QVERIFY(blocker.isListening());
         QVERIFY(window->pushScanListening());
         QVERIFY(window->pushScanPort() != drawn);

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "eventwait.h"
 #include "pushScan/pushscanname.h"
 #include "pushScan/pushscanrecvfile.h"
 #include "pushframes.h"
@@ -30,21 +31,10 @@ constexpr int kWaitMs = 5000;
 constexpr quint16 kPushType = 776;
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
+    return kozutest::waitUntil(done, timeoutMs);
 }
 
-void settle(int ms) {
-    waitUntil([] { return false; }, ms);
-}
+using kozutest::settle;
 
 // One device connection to a receiver that stores into a folder of its own.
 class PushLink {

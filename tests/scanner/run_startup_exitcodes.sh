@@ -66,7 +66,11 @@ run_case() {
     if [ -n "${MISSING:-}" ]; then
         rm -f "$dir/$MISSING"
     fi
-    (cd "$dir" && HOME="$dir" exec "$dir/$(basename "$CLIENT")" >"$dir/out.txt" 2>&1) &
+    # A temp folder of its own keeps the single-instance socket away from
+    # any other client on this machine.
+    mkdir -p "$dir/tmp"
+    (cd "$dir" && HOME="$dir" TMPDIR="$dir/tmp" exec "$dir/$(basename "$CLIENT")" \
+        >"$dir/out.txt" 2>&1) &
     local pid=$!
     STARTED+=("$pid")
     while [ $# -ge 2 ]; do

@@ -7,12 +7,13 @@
 # Usage: run_startup_netns.sh <client program> <simulated device program> <windows|linux>
 # Exit 77 (skipped) when the namespaces cannot be made.
 set -u
+. "$(dirname "$0")/netns_pair.sh"
+CLI=""
+DEV=""
 CLIENT=$1
 SIM_BIN=$2
 FLAVOUR=$3
 TAG="kzs$$"
-CLI="${TAG}c"
-DEV="${TAG}d"
 SUBNET=10.213.78
 WORK=$(mktemp -d)
 PIDS=()
@@ -21,26 +22,14 @@ SEARCH_WAIT_S=15
 
 cleanup() {
     for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-    ip netns del "$CLI" 2>/dev/null
-    ip netns del "$DEV" 2>/dev/null
+    netns_pair_down
     rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-if ! ip netns add "$CLI" 2>/dev/null || ! ip netns add "$DEV" 2>/dev/null; then
-    echo "cannot make network namespaces (needs root): skipped"
-    exit 77
-fi
-set -e
-ip -n "$CLI" link add veth0 type veth peer name veth1 netns "$DEV"
-ip -n "$CLI" link set lo up
-ip -n "$DEV" link set lo up
-ip -n "$CLI" addr add "$SUBNET.1/24" dev veth0
-ip -n "$DEV" addr add "$SUBNET.2/24" dev veth1
-ip -n "$CLI" link set veth0 up
-ip -n "$DEV" link set veth1 up
-ip -n "$CLI" route add default dev veth0
-set +e
+netns_pair_up "$TAG" "$SUBNET"
+rc=$?
+[ "$rc" = 0 ] || exit "$rc"
 
 # The client reads its ini next to itself: give it a folder of its own.
 PROGRAM="$WORK/program"
@@ -55,7 +44,10 @@ PIDS+=($!)
 sleep 1
 
 cd "$WORK"
-HOME="$WORK" QT_QPA_PLATFORM=offscreen ip netns exec "$CLI" \
+# A temp folder of its own keeps the single-instance socket away from any
+# other client on this machine.
+mkdir -p "$WORK/tmp"
+HOME="$WORK" TMPDIR="$WORK/tmp" QT_QPA_PLATFORM=offscreen ip netns exec "$CLI" \
     "$PROGRAM/$(basename "$CLIENT")" >"$WORK/client.out" 2>&1 &
 PIDS+=($!)
 CLIENT_PID=$!

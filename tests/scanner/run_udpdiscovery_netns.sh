@@ -5,40 +5,26 @@
 # Usage: run_udpdiscovery_netns.sh <test program> <simulated device program>
 # Exit 77 (skipped) when the namespaces cannot be made.
 set -u
+. "$(dirname "$0")/netns_pair.sh"
+CLI=""
+DEV=""
 TEST_BIN=$1
 SIM_BIN=$2
 TAG="kzd$$"
-CLI="${TAG}c"
-DEV="${TAG}d"
 SUBNET=10.213.77
 WORK=$(mktemp -d)
 SIM_PIDS=()
 
 cleanup() {
     for pid in "${SIM_PIDS[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-    ip netns del "$CLI" 2>/dev/null
-    ip netns del "$DEV" 2>/dev/null
+    netns_pair_down
     rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-if ! ip netns add "$CLI" 2>/dev/null || ! ip netns add "$DEV" 2>/dev/null; then
-    echo "cannot make network namespaces (needs root): skipped"
-    exit 77
-fi
-set -e
-ip -n "$CLI" link add veth0 type veth peer name veth1 netns "$DEV"
-ip -n "$CLI" link set lo up
-ip -n "$DEV" link set lo up
-ip -n "$CLI" addr add "$SUBNET.1/24" dev veth0
-ip -n "$DEV" addr add "$SUBNET.2/24" dev veth1
-ip -n "$DEV" addr add "$SUBNET.3/24" dev veth1
-ip -n "$DEV" addr add "$SUBNET.4/24" dev veth1
-ip -n "$CLI" link set veth0 up
-ip -n "$DEV" link set veth1 up
-# The limited broadcast needs a route; it stays on the veth.
-ip -n "$CLI" route add default dev veth0
-set +e
+netns_pair_up "$TAG" "$SUBNET" 3 4
+rc=$?
+[ "$rc" = 0 ] || exit "$rc"
 
 export KOZU_DISCOVERY_NETNS=1
 export KOZU_DISCOVERY_BROADCAST="$SUBNET.255"

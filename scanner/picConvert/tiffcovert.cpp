@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPainter>
@@ -16,6 +15,7 @@
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
 #include "picConvert/tiffcovertnotice.h"
+#include "picConvert/tiffpagejpeg.h"
 
 namespace kozu::scanner::picconvert {
 
@@ -60,16 +60,14 @@ void removeFiles(const QVector<QString>& files) {
     }
 }
 
-// Writes one picture as a JPEG file, replacing the file only when the whole
-// picture was written.
-bool saveJpeg(const QImage& page, const QString& path) {
+// Writes one TIFF page as a JPEG file, replacing the file only when the
+// whole page was written.
+bool saveTiffPage(TiffPageJpeg& pages, int index, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    QImageWriter writer(&file, "jpg");
-    writer.setQuality(kTiffPageJpegQuality);
-    if (!writer.write(page)) {
+    if (!pages.writePage(index, file, kTiffPageJpegQuality)) {
         file.cancelWriting();
         return false;
     }
@@ -248,8 +246,9 @@ bool tiffCovert::covertTiffToJpg(QVector<QString> srcFiles, QVector<QString>& ds
         return false;
     }
 
-    QImageReader reader(source);
-    const int count = reader.imageCount();
+    // Each page goes to its file while it is read, never decoded whole.
+    pc::TiffPageJpeg pages(source);
+    const int count = pages.pageCount();
     if (count < 1) {
         CLIENT_LOG_INFO("read pic file fail path is {}", source.toStdString());
         return false;
@@ -258,10 +257,8 @@ bool tiffCovert::covertTiffToJpg(QVector<QString> srcFiles, QVector<QString>& ds
 
     QVector<QString> written;
     for (int n = 1; n <= count; ++n) {
-        const bool positioned = n == 1 || reader.jumpToImage(n - 1);
-        const QImage page = positioned ? reader.read() : QImage();
         const QString name = pc::tiffPagePathFor(source, n);
-        if (page.isNull() || !pc::saveJpeg(page, name)) {
+        if (!pc::saveTiffPage(pages, n - 1, name)) {
             // Half a document is no conversion: the pages written so far go.
             CLIENT_LOG_WARN("tif page {} to jpg fail {}", n, name.toStdString());
             pc::removeFiles(written);

@@ -13,6 +13,11 @@
 #include "picConvert/tiffcovert.h"
 #include "testpictures.h"
 
+#include <tiffio.h>
+
+#include <memory>
+#include <vector>
+
 namespace pc = kozu::scanner::picconvert;
 
 namespace {
@@ -51,6 +56,120 @@ bool pdfWith(tiffCovert& covert, const QVector<QString>& pictures, QString& pdfP
 QByteArray contentsOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// TIFF pages as scanners store them, written through libtiff: white, with
+// one quadrant of "ink" (red, or black on grey and bilevel pages): the
+// top-left quadrant on the first page, the bottom-right one on the second.
+struct InkTiff {
+    int compression = COMPRESSION_NONE;
+    int bits = 8;     // 1: bilevel, stored 0 = white
+    int samples = 3;  // 1: grey
+    bool tiled = false;
+    int orientation = ORIENTATION_TOPLEFT;
+    bool ycbcr = false;  // colour JPEG-coded as luma and chroma
+};
+constexpr uint32_t kInkWidth = 64;
+constexpr uint32_t kInkHeight = 48;
+constexpr float kInkXDpi = 300;
+constexpr float kInkYDpi = 200;
+constexpr uint32_t kInkTile = 16;
+constexpr uint32_t kInkRowsPerStrip = 16;  // whole blocks of subsampled chroma
+
+struct TiffCloser {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+
+bool isInk(int page, uint32_t x, uint32_t y) {
+    const bool left = x < kInkWidth / 2;
+    const bool top = y < kInkHeight / 2;
+    return page == 0 ? (left && top) : (!left && !top);
+}
+
+bool writeInkTiff(const QString& path, const InkTiff& kind) {
+    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(QFile::encodeName(path).constData(), "w"));
+    if (!tiff) {
+        return false;
+    }
+    TIFF* t = tiff.get();
+    const bool grey = kind.samples == 1;
+    for (int page = 0; page < 2; ++page) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kInkWidth);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, kInkHeight);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, kind.bits);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, kind.samples);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
+                     kind.bits == 1 ? PHOTOMETRIC_MINISWHITE
+                                    : (grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB));
+        TIFFSetField(t, TIFFTAG_COMPRESSION, kind.compression);
+        if (kind.ycbcr) {
+            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+            TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        }
+        TIFFSetField(t, TIFFTAG_ORIENTATION, kind.orientation);
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, kInkXDpi);
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, kInkYDpi);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        const auto sample = [&](uint32_t x, uint32_t y, int channel) -> uint8_t {
+            const bool ink = isInk(page, x, y);
+            return ink && (grey || channel != 0) ? 0 : 255;
+        };
+        if (kind.tiled) {
+            TIFFSetField(t, TIFFTAG_TILEWIDTH, kInkTile);
+            TIFFSetField(t, TIFFTAG_TILELENGTH, kInkTile);
+            std::vector<uint8_t> tile(kInkTile * kInkTile * 3);
+            for (uint32_t ty = 0; ty < kInkHeight; ty += kInkTile) {
+                for (uint32_t tx = 0; tx < kInkWidth; tx += kInkTile) {
+                    for (uint32_t i = 0; i < tile.size(); ++i) {
+                        const uint32_t pixel = i / 3;
+                        tile[i] = sample(tx + pixel % kInkTile, ty + pixel / kInkTile, int(i % 3));
+                    }
+                    if (TIFFWriteTile(t, tile.data(), tx, ty, 0, 0) < 0) {
+                        return false;
+                    }
+                }
+            }
+        } else {
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kInkRowsPerStrip);
+            std::vector<uint8_t> row(kInkWidth * 3);
+            for (uint32_t y = 0; y < kInkHeight; ++y) {
+                std::fill(row.begin(), row.end(), 0);
+                for (uint32_t x = 0; x < kInkWidth; ++x) {
+                    if (kind.bits == 1) {
+                        row[x / 8] |= sample(x, y, 0) == 0 ? uint8_t(0x80 >> (x % 8)) : 0;
+                    } else if (grey) {
+                        row[x] = sample(x, y, 0);
+                    } else {
+                        for (int c = 0; c < 3; ++c) {
+                            row[x * 3 + uint32_t(c)] = sample(x, y, c);
+                        }
+                    }
+                }
+                if (TIFFWriteScanline(t, row.data(), y, 0) < 0) {
+                    return false;
+                }
+            }
+        }
+        if (!TIFFWriteDirectory(t)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where a stored pixel lands on the upright page.
+QPoint uprightPoint(int orientation, uint32_t x, uint32_t y) {
+    const int w = int(kInkWidth);
+    const int h = int(kInkHeight);
+    switch (orientation) {
+        case ORIENTATION_BOTRIGHT:
+            return QPoint(w - 1 - int(x), h - 1 - int(y));
+        case ORIENTATION_RIGHTTOP:
+            return QPoint(h - 1 - int(y), int(x));
+        default:
+            return QPoint(int(x), int(y));
+    }
 }
 
 }  // namespace
@@ -167,6 +286,135 @@ private slots:
         QVERIFY(!QFile::exists(path("scan_1.jpg")));
         QVERIFY(!QFile::exists(path("scan_3.jpg")));
         QVERIFY(QFile::exists(tiff));
+    }
+
+    // Pages of every kind a device stores go page by page into JPEG files
+    // that keep their colour kind, resolution and upright position.
+    void tiffPageKinds_data() {
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<bool>("tiled");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("ycbcr");
+        QTest::newRow("G4 bilevel")
+            << int(COMPRESSION_CCITTFAX4) << 1 << 1 << false << int(ORIENTATION_TOPLEFT) << false;
+        QTest::newRow("deflate grey") << int(COMPRESSION_ADOBE_DEFLATE) << 8 << 1 << false
+                                      << int(ORIENTATION_TOPLEFT) << false;
+        QTest::newRow("JPEG-coded colour")
+            << int(COMPRESSION_JPEG) << 8 << 3 << false << int(ORIENTATION_TOPLEFT) << false;
+        QTest::newRow("JPEG-coded luma and chroma")
+            << int(COMPRESSION_JPEG) << 8 << 3 << false << int(ORIENTATION_TOPLEFT) << true;
+        QTest::newRow("LZW colour tiles")
+            << int(COMPRESSION_LZW) << 8 << 3 << true << int(ORIENTATION_TOPLEFT) << false;
+        QTest::newRow("colour upside down")
+            << int(COMPRESSION_NONE) << 8 << 3 << false << int(ORIENTATION_BOTRIGHT) << false;
+        QTest::newRow("bilevel a quarter turned")
+            << int(COMPRESSION_CCITTFAX4) << 1 << 1 << false << int(ORIENTATION_RIGHTTOP) << false;
+    }
+    void tiffPageKinds() {
+        QFETCH(int, compression);
+        QFETCH(int, bits);
+        QFETCH(int, samples);
+        QFETCH(bool, tiled);
+        QFETCH(int, orientation);
+        QFETCH(bool, ycbcr);
+        InkTiff kind;
+        kind.compression = compression;
+        kind.bits = bits;
+        kind.samples = samples;
+        kind.tiled = tiled;
+        kind.orientation = orientation;
+        kind.ycbcr = ycbcr;
+        QVERIFY(writeInkTiff(path("kind.tif"), kind));
+
+        tiffCovert covert;
+        QVector<QString> produced;
+        QVERIFY(covert.covertTiffToJpg({path("kind.tif")}, produced));
+        QCOMPARE(produced, (QVector<QString>{path("kind_1.jpg"), path("kind_2.jpg")}));
+        const bool grey = samples == 1;
+        const QColor ink = grey ? QColor(Qt::black) : QColor(Qt::red);
+        const bool turned = orientation == ORIENTATION_RIGHTTOP;
+        for (int page = 0; page < 2; ++page) {
+            const QImage jpeg(produced.at(page));
+            const QSize stored{int(kInkWidth), int(kInkHeight)};
+            QCOMPARE(jpeg.size(), turned ? stored.transposed() : stored);
+            QCOMPARE(jpeg.format() == QImage::Format_Grayscale8, grey);
+            QCOMPARE(qRound(jpeg.dotsPerMeterX() * 0.0254), qRound(kInkXDpi));
+            QCOMPARE(qRound(jpeg.dotsPerMeterY() * 0.0254), qRound(kInkYDpi));
+            // The middle of each stored quadrant, looked at upright.
+            for (const uint32_t y : {kInkHeight / 4, kInkHeight * 3 / 4}) {
+                for (const uint32_t x : {kInkWidth / 4, kInkWidth * 3 / 4}) {
+                    const QColor seen = jpeg.pixelColor(uprightPoint(orientation, x, y));
+                    const QColor wanted = isInk(page, x, y) ? ink : QColor(Qt::white);
+                    QVERIFY2(isRoughly(seen, wanted),
+                             qPrintable(QStringLiteral("page %1 at %2,%3: %4")
+                                            .arg(page + 1)
+                                            .arg(x)
+                                            .arg(y)
+                                            .arg(seen.name())));
+                }
+            }
+        }
+    }
+
+    // A page past the widest JPEG is refused by the encoder; the pages
+    // written before it go too.
+    void tiffPageTooWideForJpeg() {
+        constexpr uint32_t kTooWide = 70000;  // JPEG lines hold at most 65500
+        {
+            std::unique_ptr<TIFF, TiffCloser> tiff(
+                TIFFOpen(QFile::encodeName(path("wide.tif")).constData(), "w"));
+            QVERIFY(tiff);
+            TIFF* t = tiff.get();
+            for (const uint32_t width : {uint32_t(8), kTooWide}) {
+                TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
+                TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2);
+                TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+                TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+                TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+                TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+                std::vector<uint8_t> row((width + 7) / 8, 0);
+                QVERIFY(TIFFWriteScanline(t, row.data(), 0, 0) >= 0);
+                QVERIFY(TIFFWriteScanline(t, row.data(), 1, 0) >= 0);
+                QVERIFY(TIFFWriteDirectory(t));
+            }
+        }
+        tiffCovert covert;
+        QVector<QString> produced;
+        QVERIFY(!covert.covertTiffToJpg({path("wide.tif")}, produced));
+        QVERIFY(produced.isEmpty());
+        QCOMPARE(filesIn(m_dir.path()), QStringList{QStringLiteral("wide.tif")});
+    }
+
+    // A later page that stops decoding half-way fails the whole split: no
+    // page file and no half-written file stays behind.
+    void tiffPageThatDoesNotDecodeIsFailure() {
+        InkTiff kind;
+        kind.compression = COMPRESSION_ADOBE_DEFLATE;
+        QVERIFY(writeInkTiff(path("torn.tif"), kind));
+        quint64 tornAt = 0;
+        quint64 tornBytes = 0;
+        {
+            std::unique_ptr<TIFF, TiffCloser> tiff(
+                TIFFOpen(QFile::encodeName(path("torn.tif")).constData(), "r"));
+            QVERIFY(tiff && TIFFSetDirectory(tiff.get(), 1));
+            // The second page's second strip: its first rows still decode.
+            tornAt = TIFFGetStrileOffset(tiff.get(), 1);
+            tornBytes = TIFFGetStrileByteCount(tiff.get(), 1);
+        }
+        QVERIFY(tornAt > 0 && tornBytes > 0);
+        QFile file(path("torn.tif"));
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(qint64(tornAt)));
+        const QByteArray garbage(int(tornBytes), '\xff');
+        QCOMPARE(file.write(garbage), qint64(garbage.size()));
+        file.close();
+
+        tiffCovert covert;
+        QVector<QString> produced{QStringLiteral("earlier")};
+        QVERIFY(!covert.covertTiffToJpg({path("torn.tif")}, produced));
+        QVERIFY(produced.isEmpty());
+        QCOMPARE(filesIn(m_dir.path()), QStringList{QStringLiteral("torn.tif")});
     }
 
     // --- Pictures to one PDF --------------------------------------------------------

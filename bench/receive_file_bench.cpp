@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QtEndian>
 
 #include <memory>
 
@@ -59,7 +60,7 @@ qint64 plainRun(const kozutest::SimDevice& sim, const QString& folder, qint64 si
     for (const QByteArray& piece : kozu::frame::encodeRequest(KozuMfpMsgGetFile, 0, "{}", 0).head) {
         request += piece;
     }
-    request += QByteArray(kozu::frame::kTrailer, 2);
+    request += QByteArray(kozu::frame::kTrailer, kozu::frame::kTrailerSize);
 
     QFile out(folder + "/plain.bin");
     if (!out.open(QIODevice::WriteOnly)) {
@@ -69,16 +70,19 @@ qint64 plainRun(const kozutest::SimDevice& sim, const QString& folder, qint64 si
     clock.start();
     socket.write(request);
     qint64 received = 0;
-    const qint64 expected = size + kozu::frame::kOverhead;  // plus the JSON, counted below
-    qint64 jsonLength = -1;
-    while (jsonLength < 0 || received < expected + jsonLength) {
+    // The frame's length is in its header, which may arrive in pieces.
+    QByteArray head;
+    qint64 frameLength = -1;
+    while (frameLength < 0 || received < frameLength) {
         if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(kReadWaitMs)) {
             return -1;
         }
         const QByteArray piece = socket.read(socket.bytesAvailable());
-        if (jsonLength < 0 && received + piece.size() >= 12) {
-            QByteArray head = piece.left(12);
-            jsonLength = quint8(head.at(10)) | (quint8(head.at(11)) << 8);
+        if (frameLength < 0) {
+            head += piece.left(kozu::frame::kHeaderSize - head.size());
+            if (head.size() == kozu::frame::kHeaderSize) {
+                frameLength = qFromLittleEndian<quint32>(head.constData() + 2);
+            }
         }
         out.write(piece);
         received += piece.size();
@@ -86,7 +90,7 @@ qint64 plainRun(const kozutest::SimDevice& sim, const QString& folder, qint64 si
     out.close();
     const qint64 ms = clock.elapsed();
     QFile::remove(out.fileName());
-    return ms;
+    return received >= size + kozu::frame::kOverhead ? ms : -1;
 }
 
 }  // namespace

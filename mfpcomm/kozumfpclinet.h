@@ -108,6 +108,11 @@ public:
 private:
     friend class KozuMfpScanFlow;
     enum class ReadMode { AfterRequest, OnlyRead };
+    // Size of a read without sending on a Tavik libusb session.
+    static constexpr unsigned kTavikUsbOnlyReadLimit = 8192;
+    // Replies of another type read while waiting for the one asked for:
+    // a peer that never sends it must not keep the caller for ever.
+    static constexpr int kMaxStaleReplies = 64;
 
     static void creatLog(bool useTempFolder);
     static void createLogOnce(const QStringList& options);

@@ -8,15 +8,11 @@
 #include "kozulog.h"
 #include "kozumfpclinet.h"
 #include "kozumfpparams.h"
+#include "kozumfptransportchoice.h"
 
 namespace {
 
-constexpr int kDeviceTypeTavik = 2;
-// Size of the first read when a Tavik libusb session reads without sending.
-constexpr unsigned kTavikUsbOnlyReadLimit = 8192;
-// Replies of another type skipped before giving up: a peer that never sends
-// the right one must not keep the caller reading for ever.
-constexpr int kMaxStaleReplies = 64;
+using kozu::kDeviceTypeTavik;
 
 using Reply = std::unique_ptr<KozuMfpMessage>;
 

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "kozuflavour.h"
 #include "kozulog.h"
 #include "kozumfpclientbase.h"
@@ -12,6 +14,7 @@
 #include "kozumfpframe.h"
 #include "kozumfplibusbreply.h"
 #include "kozumfpreplyfile.h"
+#include "kozumfptransportchoice.h"
 #include "kozuutil.h"
 
 namespace {
@@ -92,16 +95,20 @@ bool KozuMfpClinet::writeRequest(const KozuMfpMessage& message) {
             return false;
         }
     }
-    if (fileLength > 0) {
-        while (true) {
-            const QByteArray piece = file.read(kFileSendChunk);
-            if (piece.isEmpty()) {
-                break;
-            }
-            if (m_transport->WriteData(piece.constData(), piece.size()) < 1) {
-                return false;
-            }
+    qint64 fileSent = 0;
+    while (fileSent < fileLength) {
+        const QByteArray piece = file.read(std::min(kFileSendChunk, fileLength - fileSent));
+        if (piece.isEmpty()) {
+            // The file shrank or stopped reading: the frame announced bytes
+            // that will not come, so no trailer follows and the call fails.
+            KOZU_COMM_ERROR("request file {} ended after {} of {} bytes", message.filePath,
+                            fileSent, fileLength);
+            return false;
         }
+        if (m_transport->WriteData(piece.constData(), piece.size()) < 1) {
+            return false;
+        }
+        fileSent += piece.size();
     }
     return m_transport->WriteData(frame::kTrailer, frame::kTrailerSize) >= 1;
 }
@@ -138,7 +145,7 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                 break;
             case frame::FrameReader::State::FilePart: {
                 KOZU_COMM_INFO("start get file data");
-                if (m_deviceType == 2) {
+                if (m_deviceType == kozu::kDeviceTypeTavik) {
                     // The Tavik stream road is not part of this build yet.
                     KOZU_COMM_ERROR("tavik file stream is not supported");
                     return nullptr;

@@ -11,6 +11,7 @@
 #include "kozulog.h"
 #include "kozumfpclientbase.h"
 #include "kozumfpframe.h"
+#include "kozumfptransportchoice.h"
 #include "kozuutil.h"
 
 namespace kozu::libusbreply {
@@ -19,7 +20,6 @@ namespace {
 
 namespace frame = kozu::frame;
 
-constexpr int kDeviceTypeTavik = 2;
 constexpr quint16 kGetFileReply = frame::kReplyFlag | KozuMfpMsgGetFile;
 constexpr const char* kBadFileSize = "gq get file reply has no valid FileSize";
 

@@ -13,11 +13,12 @@
 #include "kozumfpprotocol.h"
 #include "kozumfpscanflow.h"
 #include "kozumfpscantiming.h"
+#include "kozumfptransportchoice.h"
 #include "kozuutil.h"
 
 namespace {
 
-constexpr int kDeviceTypeTavik = 2;
+using kozu::kDeviceTypeTavik;
 constexpr const char* kTempFileName = "/tmp.dat";
 
 bool isJsonObject(const QString& json) {

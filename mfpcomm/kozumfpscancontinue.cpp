@@ -20,6 +20,46 @@ Result noRecord(const char* operation) {
                                           QStringLiteral("%1 no scan record").arg(operation));
 }
 
+// The texts in which the continue and end steps differ.
+struct StepTexts {
+    const char* operation;
+    const char* noReplyDebug;
+    const char* noReplyDetails;
+};
+
+// Sends the continue or end message of a continuous scan for `taskId` and
+// builds the task JSON the state queries use. A failure result when the
+// device did not answer; the reply itself is only shown.
+Result sendStep(KozuMfpClinet& session, KozuMfpMsgType type, const StepTexts& texts,
+                const QString& taskId, KozuMfpScanStartParam* param, QString* taskJson) {
+    KozuMfpTaskParam task(QStringLiteral("{}"));
+    task.TaskId = taskId;
+    task.FileName = param->FileName;
+    *taskJson = task.GetJson();
+    if (param->FileName.isEmpty()) {
+        param->FileName = QStringLiteral("temp");
+    }
+    const std::unique_ptr<KozuMfpMessage> reply(session.Request(type, *taskJson, QString()));
+    if (!reply) {
+        qDebug().noquote().nospace() << texts.noReplyDebug << "nullptr";
+        return KozuMfpScanFlow::libraryResult(KozuMfpErrScanStart, QString(),
+                                              QString::fromUtf8(texts.noReplyDetails));
+    }
+    qDebug().noquote().nospace() << "SCANNED:" << reply->json;
+    return nullptr;
+}
+
+Result noTaskId(const char* operation) {
+    return KozuMfpScanFlow::libraryResult(
+        KozuMfpErrTaskNotFound, KozuMfpProtoCol::GetErrDescription(KozuMfpErrTaskNotFound),
+        QStringLiteral("%1 no task id and no started scan").arg(operation));
+}
+
+constexpr StepTexts kContinueStep{"ScanFileContinue", "ScanFileContinue scanStartResponse is ",
+                                  "ScanFileContinue do ScanStart ret null"};
+constexpr StepTexts kEndStep{"ScanFileContinueEnd", "ScanFileContinueEnd do ScanEnd ret is ",
+                             "ScanFileContinueEnd do ScanEnd ret null"};
+
 }  // namespace
 
 // The task id the continue and end steps send: the caller's, else the one of
@@ -81,33 +121,14 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileContinue(KozuMfpScanStartParam* par
         return noRecord("ScanFileContinue").release();
     }
     QString sentId;
-    if (!continuationTaskId(taskId, "ScanFileContinue", &sentId)) {
-        return KozuMfpScanFlow::libraryResult(
-                   KozuMfpErrTaskNotFound,
-                   KozuMfpProtoCol::GetErrDescription(KozuMfpErrTaskNotFound),
-                   QStringLiteral("ScanFileContinue no task id and no started scan"))
-            .release();
+    if (!continuationTaskId(taskId, kContinueStep.operation, &sentId)) {
+        return noTaskId(kContinueStep.operation).release();
     }
-
-    KozuMfpTaskParam task(QStringLiteral("{}"));
-    task.TaskId = sentId;
-    task.FileName = param->FileName;
-    const QString taskJson = task.GetJson();
-    if (param->FileName.isEmpty()) {
-        param->FileName = QStringLiteral("temp");
+    QString taskJson;
+    if (Result failure =
+            sendStep(*this, KozuMfpMsgScanContinue, kContinueStep, sentId, param, &taskJson)) {
+        return failure.release();
     }
-
-    const std::unique_ptr<KozuMfpMessage> reply(
-        Request(KozuMfpMsgScanContinue, taskJson, QString()));
-    if (!reply) {
-        qDebug().noquote().nospace() << "ScanFileContinue scanStartResponse is "
-                                     << "nullptr";
-        return KozuMfpScanFlow::libraryResult(
-                   KozuMfpErrScanStart, QString(),
-                   QStringLiteral("ScanFileContinue do ScanStart ret null"))
-            .release();
-    }
-    qDebug().noquote().nospace() << "SCANNED:" << reply->json;
 
     KozuMfpScanFlow flow(*this, KozuMfpScanFlow::Op::Continue, param, files, dir);
     KozuMfpScanFlow::PollOutcome polled = flow.poll(taskJson, true);
@@ -128,32 +149,13 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileContinueEnd(KozuMfpScanStartParam* 
         return noRecord("ScanFileContinueEnd").release();
     }
     QString sentId;
-    if (!continuationTaskId(taskId, "ScanFileContinueEnd", &sentId)) {
-        return KozuMfpScanFlow::libraryResult(
-                   KozuMfpErrTaskNotFound,
-                   KozuMfpProtoCol::GetErrDescription(KozuMfpErrTaskNotFound),
-                   QStringLiteral("ScanFileContinueEnd no task id and no started scan"))
-            .release();
+    if (!continuationTaskId(taskId, kEndStep.operation, &sentId)) {
+        return noTaskId(kEndStep.operation).release();
     }
-
-    KozuMfpTaskParam task(QStringLiteral("{}"));
-    task.TaskId = sentId;
-    task.FileName = param->FileName;
-    const QString taskJson = task.GetJson();
-    if (param->FileName.isEmpty()) {
-        param->FileName = QStringLiteral("temp");
+    QString taskJson;
+    if (Result failure = sendStep(*this, KozuMfpMsgScanEnd, kEndStep, sentId, param, &taskJson)) {
+        return failure.release();
     }
-
-    const std::unique_ptr<KozuMfpMessage> reply(Request(KozuMfpMsgScanEnd, taskJson, QString()));
-    if (!reply) {
-        qDebug().noquote().nospace() << "ScanFileContinueEnd do ScanEnd ret is "
-                                     << "nullptr";
-        return KozuMfpScanFlow::libraryResult(
-                   KozuMfpErrScanStart, QString(),
-                   QStringLiteral("ScanFileContinueEnd do ScanEnd ret null"))
-            .release();
-    }
-    qDebug().noquote().nospace() << "SCANNED:" << reply->json;
 
     KozuMfpScanFlow flow(*this, KozuMfpScanFlow::Op::ContinueEnd, param, files, dir);
     KozuMfpScanFlow::PollOutcome polled = flow.poll(taskJson, false, modeType);

@@ -14,16 +14,12 @@
 #include "kozumfpscannaming.h"
 #include "kozumfpscanstore.h"
 #include "kozumfpscantiming.h"
+#include "kozumfptransportchoice.h"
 #include "kozuutil.h"
 
 namespace {
 
-constexpr int kDeviceTypeTavik = 2;
-// Size of a read without sending on a Tavik libusb session.
-constexpr unsigned kTavikUsbOnlyReadLimit = 8192;
-// Replies of another type read while waiting for the start reply before
-// giving up: a peer that never sends it must not keep the caller for ever.
-constexpr int kMaxStaleReplies = 64;
+using kozu::kDeviceTypeTavik;
 
 const QLatin1String kStateQueued("QUEUED");
 const QLatin1String kStateStarted("STARTED");
@@ -272,7 +268,7 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::start() {
             KozuUtil::SleepMs(kozu::scantiming::busyWaitMs());
             break;
         }
-        if (stale >= kMaxStaleReplies) {
+        if (stale >= KozuMfpClinet::kMaxStaleReplies) {
             KOZU_COMM_ERROR("scan start: {} replies of another type, giving up", stale + 1);
             reply.reset();
         } else {
@@ -345,7 +341,8 @@ KozuMfpScanFlow::Reply KozuMfpScanFlow::rereadStart(const KozuMfpMessage& startM
         }
         QByteArray out;
         unsigned short type = 0;
-        return Reply(m_session.tavikLinuxUsbOnlyRead(out, kTavikUsbOnlyReadLimit, type));
+        return Reply(
+            m_session.tavikLinuxUsbOnlyRead(out, KozuMfpClinet::kTavikUsbOnlyReadLimit, type));
     }
     if (tavik) {
         if (single) {

@@ -4,10 +4,6 @@ namespace kozu {
 
 namespace {
 
-constexpr int kDeviceTypeTavik = 2;
-constexpr int kDeviceTypeGq = 3;
-constexpr int kDeviceTypeTavikMulti = 4;
-
 // Device type 4 is the Tavik family with multi-file scanning.
 void foldMultiScan(TransportChoice& choice) {
     if (choice.deviceType == kDeviceTypeTavikMulti) {

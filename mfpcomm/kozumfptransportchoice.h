@@ -7,6 +7,11 @@
 
 namespace kozu {
 
+// Device types the constructor is given that change what a session does.
+inline constexpr int kDeviceTypeTavik = 2;
+inline constexpr int kDeviceTypeGq = 3;
+inline constexpr int kDeviceTypeTavikMulti = 4;  // Tavik with multi-file scanning
+
 // Which transport a session gets, decided from the constructor's arguments
 // alone.
 enum class TransportKind {

@@ -9,12 +9,13 @@
 
 #include "common/vonncommon.h"
 #include "look/clientresources.h"
+#include "settingskin.h"
 #include "ui_formShowPushScanRet.h"
 
-namespace {
+using kozu::scanner::kSkinBlue;
+using kozu::scanner::kSkinRed;
 
-constexpr int kSkinBlue = 0;
-constexpr int kSkinRed = 2;
+namespace {
 
 #if KOZU_WINDOWS_BUILD
 const char* const kBlueBackground = ":/ui/blue/listUi.png";

@@ -1,6 +1,12 @@
 #include "lastdevices.h"
 
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+
 #include "common/clientlog.h"
+#include "common/vonncommon.h"
 #include "kozuscanconst.h"
 #include "protocol/appconfig.h"
 
@@ -137,6 +143,26 @@ QVector<QString> reachableLastDevices(const QString& iniPath, const QVector<QStr
         }
     }
     return reachable;
+}
+
+QVector<QString> reachableLastDevicesWaiting(const QString& iniPath,
+                                             const QVector<QString>& found) {
+    // Shared with the task, so that nothing it touches can end before it.
+    struct Check {
+        std::atomic<bool> done{false};
+        QVector<QString> reachable;
+    };
+    const auto check = std::make_shared<Check>();
+    QThreadPool::globalInstance()->start([check, iniPath, found] {
+        check->reachable = reachableLastDevices(
+            iniPath, found, [](const QString& address) { return vonnCommon::isPingOk(address); });
+        check->done = true;
+    });
+    while (!check->done) {
+        CLIENT_LOG_INFO("sleep wait ping finish ............");
+        vonnCommon::kozuSleepMs(kLastDevicesPollMs);
+    }
+    return check->reachable;
 }
 
 bool clearLastDevices(const QString& iniPath) {

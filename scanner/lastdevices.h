@@ -13,6 +13,8 @@ namespace kozu::scanner {
 
 // The remembered slots, in the order device1, device2, device3.
 constexpr int kLastDeviceSlots = 3;
+// How often a caller waiting for the ping task looks whether it has ended.
+constexpr int kLastDevicesPollMs = 300;
 
 // The entry of a chosen device: the model (between the name's first and last
 // '.') and the address, joined by "&".
@@ -40,6 +42,11 @@ void writeChosenDevice(const QString& iniPath, const QString& mac, const QString
 // be opened.
 QVector<QString> reachableLastDevices(const QString& iniPath, const QVector<QString>& found,
                                       const std::function<bool(const QString&)>& ping);
+// reachableLastDevices on the global thread pool, pinging with
+// vonnCommon::isPingOk; the calling thread waits for it, polling every
+// kLastDevicesPollMs with its events going on meanwhile. The task works on
+// its own copies only.
+QVector<QString> reachableLastDevicesWaiting(const QString& iniPath, const QVector<QString>& found);
 // Empties the three slots; false when the ini cannot be opened.
 bool clearLastDevices(const QString& iniPath);
 

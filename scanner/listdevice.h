@@ -16,7 +16,6 @@
 #include <QVector>
 #include <QWidget>
 
-#include <atomic>
 #include <memory>
 
 #include "discoverytexts.h"
@@ -156,8 +155,6 @@ private:
     QVector<QString> vecDevices;
     // The running or last new search (its socket and timer are its children).
     QPointer<kozu::scanner::UdpDiscoverySession> m_discovery;
-    std::atomic<bool> isLastDevicesChecked{true};
-    QVector<QString> m_lastReachable;
 
     kozu::scanner::FramelessFrame m_frame;
 };

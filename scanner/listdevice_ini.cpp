@@ -20,28 +20,19 @@ bool listDevice::initFindDevice() {
         return false;
     }
 
-    config.beginGroup(QStringLiteral("BroadCast"));
-    const QString queryRequest = config.ReadConfig(QStringLiteral("QueryRequest"), QString());
-    config.endGroup();
-    strQueryResponse = kozu::scanner::joinGroupValues(config, QStringLiteral("BroadCast"),
-                                                      QStringLiteral("QueryRequest"));
-
-    config.beginGroup(QStringLiteral("Show"));
-    strShowAllDevice = config.ReadConfig(QStringLiteral("ShowAllDevice"), QString());
-    config.endGroup();
-
-    listQueryRequest = queryRequest.split(QLatin1Char('%'));
-    if (queryRequest.isEmpty() || strQueryResponse.isEmpty()) {
+    kozu::scanner::DiscoveryIni ini;
+    const bool broadcastComplete = kozu::scanner::readBroadcastKeys(config, ini);
+    strQueryResponse = ini.queryResponse;
+    strShowAllDevice = ini.showAllDevice;
+    listQueryRequest = ini.queryRequests;
+    if (!broadcastComplete) {
         CLIENT_LOG_WARN("device list query request or response is empty");
         return false;
     }
 
-    config.beginGroup(QStringLiteral("LinuxUsb"));
-    strVid = config.ReadConfig(QStringLiteral("Vid"), QString());
-    config.endGroup();
-    strPids =
-        kozu::scanner::joinGroupValues(config, QStringLiteral("LinuxUsb"), QStringLiteral("Vid"));
-    mapUsbIds = kozu::scanner::parseUsbIdItems(strPids).ids;
+    strPids = kozu::scanner::readLinuxUsbKeys(config, ini);
+    strVid = ini.vid;
+    mapUsbIds = ini.usbIds;
 
     if (strVid.isEmpty()) {
         CLIENT_LOG_WARN("not find vid pid");

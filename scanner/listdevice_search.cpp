@@ -2,7 +2,6 @@
 // the remembered devices.
 #include <QMessageBox>
 #include <QStandardItemModel>
-#include <QThreadPool>
 
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
@@ -18,7 +17,6 @@ namespace {
 
 // A manual device is added only while the list holds at most this many.
 constexpr int kManualAddMaxShown = 30;
-constexpr int kLastDevicesPollMs = 300;
 
 void showWarn(const QString& text) {
     QMessageBox::information(nullptr, QStringLiteral("warn"), text, QMessageBox::Ok);
@@ -64,21 +62,9 @@ void listDevice::TimerTimeOut() {
     }
 #if KOZU_WINDOWS_BUILD
     CLIENT_LOG_INFO("timeout find device {} then check last device", vecDevices.size());
-    isLastDevicesChecked = false;
-    m_lastReachable.clear();
-    const QVector<QString> found = vecDevices;
-    // The task reads its own copy and hands its additions over with the flag.
-    QThreadPool::globalInstance()->start([this, found] {
-        m_lastReachable = kozu::scanner::reachableLastDevices(
-            vonnCommon::getCfgFilePath(), found,
-            [](const QString& address) { return vonnCommon::isPingOk(address); });
-        isLastDevicesChecked = true;
-    });
-    while (!isLastDevicesChecked) {
-        CLIENT_LOG_INFO("sleep wait ping finish ............");
-        vonnCommon::kozuSleepMs(kLastDevicesPollMs);
-    }
-    for (const QString& info : std::as_const(m_lastReachable)) {
+    const QVector<QString> reachable =
+        kozu::scanner::reachableLastDevicesWaiting(vonnCommon::getCfgFilePath(), vecDevices);
+    for (const QString& info : reachable) {
         vecDevices.append(info);
         vonnCommon::saveManualDevice(info);
     }

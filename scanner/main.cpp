@@ -8,7 +8,6 @@
 #include <QHostInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QStandardPaths>
 
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
@@ -17,6 +16,7 @@
 #include "mainwindow.h"
 #include "protocol/appconfig.h"
 #include "searchdevice.h"
+#include "searchdeviceini.h"
 #include "singleapplication.h"
 #include "startupdecision.h"
 #include "startuplog.h"
@@ -26,14 +26,6 @@ namespace {
 constexpr int kExitMissingIni = 1;
 constexpr int kExitCancelled = 1;
 constexpr int kExitInitFailed = 3;
-
-int skinNumber(const QString& skinType, const QString& logo) {
-    const QString type = skinType.toUpper();
-    if (type == QLatin1String("RED")) {
-        return logo.toUpper() == QLatin1String("KOZU") ? 1 : 2;
-    }
-    return 0;
-}
 
 bool answerRunningInstance(SingleApplication& app, const QString& locale) {
     const QString question = locale == QLatin1String("zh_CN")
@@ -99,25 +91,11 @@ int main(int argc, char** argv) {
     vonnCommon::setCfgFilePath(iniPath);
     vonnCommon::setScanSetParFilePath(folder + QLatin1Char('/') + scanSetDefCfg);
 
-    ini.beginGroup(QStringLiteral("Log"));
-    const QString logManage = ini.ReadConfig(QStringLiteral("LogManage"), QStringLiteral("Yes"));
-    ini.endGroup();
-    spdlog::info("strLogManage is  {}", logManage.toStdString());
-
-    ini.beginGroup(QStringLiteral("Language"));
-    const QString uiShow = ini.ReadConfig(QStringLiteral("UiShow"), QStringLiteral("chinese"));
-    const QString useQss = ini.ReadConfig(QStringLiteral("UiShowUseQss"), QStringLiteral("no"));
-    const QString logTemp =
-        ini.ReadConfig(QStringLiteral("LogUseSysTempPath"), QStringLiteral("no"));
-    const QString skinType = ini.ReadConfig(QStringLiteral("UiSkinType"), QStringLiteral("blue"));
-    const QString logo = ini.ReadConfig(QStringLiteral("UiLogo"), QStringLiteral("no"));
-    ini.endGroup();
-    const bool logInTemp = logTemp.toUpper() == QLatin1String("YES");
-    if (logInTemp) {
-        vonnCommon::setLogUseSysPath(true);
-    }
-    vonnCommon::setUiSkinType(skinNumber(skinType, logo));
-    spdlog::info("strLanguage is  {}", uiShow.toStdString());
+    const kozu::scanner::DisplayKeys display = kozu::scanner::readDisplayKeys(ini);
+    spdlog::info("strLogManage is  {}", display.logManage.toStdString());
+    const bool logInTemp = display.logInTemp.toUpper() == QLatin1String("YES");
+    kozu::scanner::storeDisplayKeys(display);
+    spdlog::info("strLanguage is  {}", display.language.toStdString());
 
     ini.beginGroup(QStringLiteral("Show"));
     const QString cfgTemp =
@@ -127,14 +105,12 @@ int main(int argc, char** argv) {
     const QString dpi1200 = ini.ReadConfig(QStringLiteral("Dpi1200"), QStringLiteral("no"));
     ini.endGroup();
     vonnCommon::setCfgUse(cfgTemp);
-    vonnCommon::setLanguageShow(uiShow);
-    vonnCommon::setUiQss(useQss);
     vonnCommon::setAutoShowJpg(showJpg);
     vonnCommon::setAutoShowPdf(showPdf);
     vonnCommon::setIsSuportDpi1200(dpi1200);
 
     const kozu::scanner::ClientLogPlace place = kozu::scanner::clientLogPlace(folder, logInTemp);
-    kozu::scanner::setUpClientLogging(logManage, place);
+    kozu::scanner::setUpClientLogging(display.logManage, place);
     CLIENT_LOG_INFO("\n\n");
 #if KOZU_WINDOWS_BUILD
     CLIENT_LOG_INFO("scanner version {}", strVersion.toStdString());

@@ -242,26 +242,44 @@ void MainWindow::placeOnScreen() {
     move(kozu::scanner::mainWindowPosition(size(), screenSize));
 }
 
+QString MainWindow::withoutNamePrefix(const QString& name, bool* stripped) {
+    if (stripped != nullptr) {
+        *stripped = false;
+    }
+    if (!name.contains(QLatin1Char('.'))) {
+        return name;
+    }
+    CLIENT_LOG_INFO("remove name pre");
+    const QStringList parts = name.split(QLatin1Char('.'), Qt::KeepEmptyParts);
+    if (parts.size() != 2) {
+        return name;
+    }
+    if (stripped != nullptr) {
+        *stripped = true;
+    }
+    return parts.at(1);
+}
+
+QString MainWindow::statusLineText(const QString& name, const QString& serverVersion) const {
+    return QStringLiteral("%1 %2 %3 %4:%5 %6:%7")
+        .arg(strConnectType, name, strDeviceIp, stLanguageShow.strClientVersion, strVersion,
+             stLanguageShow.strServiceVersion, serverVersion);
+}
+
 void MainWindow::showStatusLine(bool hasDevice) {
     strShortName.clear();
     QString name = vonnCommon::getDeviceName();
     CLIENT_LOG_INFO("name is {}", name.toStdString());
-    if (name.contains(QLatin1Char('.'))) {
-        CLIENT_LOG_INFO("remove name pre");
-        const QStringList parts = name.split(QLatin1Char('.'), Qt::KeepEmptyParts);
-        if (parts.size() == 2) {
-            name = parts.at(1);
-            strShortName = name;
-            CLIENT_LOG_INFO("device name no pri is {}", name.toStdString());
-        }
+    bool stripped = false;
+    name = withoutNamePrefix(name, &stripped);
+    if (stripped) {
+        strShortName = name;
+        CLIENT_LOG_INFO("device name no pri is {}", name.toStdString());
     }
     const QString server = vonnCommon::getServerVersion();
     CLIENT_LOG_INFO("get init result set info show in left statusBar client {} ser {}",
                     strVersion.toStdString(), server.toStdString());
-    const QString statusText =
-        QStringLiteral("%1 %2 %3 %4:%5 %6:%7")
-            .arg(strConnectType, name, strDeviceIp, stLanguageShow.strClientVersion, strVersion,
-                 stLanguageShow.strServiceVersion, server);
+    const QString statusText = statusLineText(name, server);
 #if KOZU_WINDOWS_BUILD
     ui->laVer->setText(statusText);
     if (!hasDevice) {

@@ -163,6 +163,9 @@ public:
     // bit 3 tray 4) and its colour kind (1 colour, 2 monochrome, 0 unknown).
     static int iTraySelect;
     static int iDeviceType;
+    // The colour models, joined by ';': a model that occurs in it is a colour
+    // device.
+    static const QString colorDevice;
 
 signals:
     void sendScanParEn(pScannerParam param);
@@ -262,6 +265,11 @@ private:
     void connectSettingsBeforeLoad();
     void connectSettingsAfterLoad();
     void showStatusLine(bool hasDevice);
+    // The device name without its "prefix." part; a name with two or more
+    // dots stays whole. `stripped` tells whether a prefix went.
+    static QString withoutNamePrefix(const QString& name, bool* stripped = nullptr);
+    // The status line: connection, device name, address and both versions.
+    QString statusLineText(const QString& name, const QString& serverVersion) const;
     void showSettingsDialog();
     // The USB notifications of the device in use.
     void registerUsbDevice();
@@ -272,6 +280,8 @@ private:
     void showDeviceTypeLocked(const QString& deviceType, int traySelect);
     void showDeviceStateLocked(const KozuMfpGetDeviceStateResult& result, bool isRestart);
     void showStateMissingLocked();
+    // The progress bar back to its start and its timer stopped.
+    void stopScanProgress();
     void showPendingState();
 
     std::unique_ptr<Ui_MainWindow> ui;
@@ -369,6 +379,8 @@ private:
     void turnCurrentPicture(bool left);
     // Opens the PDF result with the desktop's application; a box when none.
     void openPdfResult();
+    // Empties the per-picture lists.
+    void clearPictureLists();
 
     QString dstFileBaseName;
     QString dstFileSuffix;

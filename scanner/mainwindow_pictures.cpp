@@ -61,6 +61,10 @@ void MainWindow::initPictureArea() {
     isLocalPic = false;
     viewMatrix.reset();
     ui->graphicsView->setTransform(viewMatrix);
+    clearPictureLists();
+}
+
+void MainWindow::clearPictureLists() {
     listPreImagesMats.clear();
     listCodeNames.clear();
     listImageNames.clear();
@@ -127,12 +131,7 @@ bool MainWindow::startImageProc(QString firstFilePath) {
         iPicScale = loaded.divisor;
     }
 
-    listPreImagesMats.clear();
-    listCodeNames.clear();
-    listImageNames.clear();
-    listQImages.clear();
-    listCurImageNames.clear();
-    listLightValues.clear();
+    // The lists were emptied by clearAllPic above; the loads leave them so.
     CLIENT_LOG_INFO("start covert mats to show");
 
     const bool pdf = dstFileSuffix == QLatin1String("pdf");
@@ -271,12 +270,7 @@ void MainWindow::clearAllPic() {
     clearPicAttributes();
     ui->labelScaling->setText(stLanguageShow.strScale + QStringLiteral(": 00.00%"));
     ui->listWidgetImages->clear();
-    listPreImagesMats.clear();
-    listImageNames.clear();
-    listCodeNames.clear();
-    listQImages.clear();
-    listCurImageNames.clear();
-    listLightValues.clear();
+    clearPictureLists();
     matCurPic.release();
     pixmapSrc = QPixmap();
     qImageSrc = QImage();

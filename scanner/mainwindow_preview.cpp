@@ -7,18 +7,17 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSlider>
 #include <QUrl>
 
 #include <opencv2/imgproc.hpp>
 
 #include "common/clientlog.h"
+#include "common/switchtext.h"
 #include "common/vonncommon.h"
 #include "kozupixitem.h"
 #include "mainwindow.h"
@@ -42,24 +41,11 @@ constexpr int kTurnCheckDivisor = 8;
 // The sliders' value when nothing is adjusted.
 constexpr int kNeutralSliderValue = 50;
 
-bool isYes(const QString& text) {
-    return text.toUpper() == QLatin1String("YES");
-}
-
 // Writes the picture over the file in the format its suffix names, with the
 // default quality. The file is replaced only by a complete picture: a write
 // that fails leaves the old file as it was.
 bool replacePictureFile(const QString& path, const QImage& picture) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    QImageWriter writer(&file, QFileInfo(path).suffix().toLower().toLatin1());
-    if (!writer.write(picture)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return pictures::savePictureFile(path, picture, QFileInfo(path).suffix().toLower().toLatin1());
 }
 
 }  // namespace
@@ -198,13 +184,13 @@ void MainWindow::autoShowFirstImage() {
         return;
     }
     if (dstFileSuffix == QLatin1String("pdf")) {
-        if (isYes(vonnCommon::getAutoShowPdf())) {
+        if (kozu::scanner::isYesText(vonnCommon::getAutoShowPdf())) {
             CLIENT_LOG_WARN("auto show pdf");
             openPdfResult();
         }
         return;
     }
-    if (isYes(vonnCommon::getAutoShowJpg())) {
+    if (kozu::scanner::isYesText(vonnCommon::getAutoShowJpg())) {
         CLIENT_LOG_WARN("auto show jpg");
         iCurPicIndex = 0;
         showItemImage(listPreImagesMats.at(0).clone(), listImageNames.at(0), listCodeNames.at(0));

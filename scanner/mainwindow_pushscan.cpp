@@ -35,16 +35,13 @@ constexpr int kHeartReportWaitMs = 6000;
 constexpr int kHeartThreadStopWaitMs = 2000;
 constexpr int kReceiverStopWaitMs = 1000;
 
-// Colour models among the non-network devices.
-const QString kColorDevice = QStringLiteral("RLU-PV8;RLU-PV6;RLU-GQ8;RLO-GQ8");
-
 }  // namespace
 
 void MainWindow::slotInitTcpHeart() {
     CLIENT_LOG_INFO("slot init tcp heart");
     if (strConnectType != NET_CONNECT) {
         iDeviceType = 2;
-        if (kColorDevice.contains(vonnCommon::getDeviceModeType())) {
+        if (colorDevice.contains(vonnCommon::getDeviceModeType())) {
             iDeviceType = 1;
         }
     }

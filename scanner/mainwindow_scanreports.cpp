@@ -20,7 +20,10 @@
 #include "kozumfpscannaming.h"
 #include "kozuscanconst.h"
 #include "mainwindow.h"
+#include "picturelist.h"
 #include "ui_mainwindow.h"
+
+using kozu::scanner::pictures::isJpegSuffix;
 
 namespace {
 
@@ -42,10 +45,6 @@ constexpr int kCropJpegQuality = 100;
 constexpr int kMaxCropNameSuffix = 9999;
 
 const QString kAnswerContinue = QStringLiteral("scanContinue");
-
-bool isJpegSuffix(const QString& suffix) {
-    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
-}
 
 #if KOZU_WINDOWS_BUILD
 bool isRetryCode(int code) {
@@ -183,7 +182,7 @@ void MainWindow::cropFirstPage(int resolution) {
     const QImage page(original);
     const QImage cut = area.isEmpty() ? QImage() : page.copy(area);
     if (target.isEmpty() || page.isNull() || cut.isNull() ||
-        !cut.save(target, "jpg", kCropJpegQuality)) {
+        !kozu::scanner::pictures::savePictureFile(target, cut, "jpg", kCropJpegQuality)) {
         CLIENT_LOG_WARN("cut picture save fail {}", target.toStdString());
         QFile::remove(target);
         QMessageBox box(QMessageBox::Warning, stLanguageShow.strWarn,
@@ -217,10 +216,7 @@ void MainWindow::slotShowScanErrMsgUi(QString strMsg) {
 #endif
     CLIENT_LOG_INFO("show err ui msg {} errcode {}", strMsg.toStdString(), iErrcode);
     // The cancel dialog and its retry timer come with the scan cancel.
-    ui->progressBarScan->setValue(ui->progressBarScan->minimum());
-    if (pProgressTimer) {
-        pProgressTimer->stop();
-    }
+    stopScanProgress();
     if (pScanParamEn && pScanParamEn->NextScanDialog) {
         emit sigSetContinueEnable(false);
     }

@@ -25,10 +25,10 @@ using kozu::scanner::StatusLanguage;
 
 int MainWindow::iTraySelect = 0;
 int MainWindow::iDeviceType = 0;
+const QString MainWindow::colorDevice = QStringLiteral("RLU-PV8;RLU-PV6;RLU-GQ8;RLO-GQ8");
 
 namespace {
 
-const QString colorDevice = QStringLiteral("RLU-PV8;RLU-PV6;RLU-GQ8;RLO-GQ8");
 constexpr int kDisconnectFontPoints = 10;
 constexpr int kTrayCount = 5;
 
@@ -97,20 +97,11 @@ void MainWindow::showDeviceTypeLocked(const QString& deviceType, int traySelect)
     CLIENT_LOG_INFO("iTraySelect is {}", iTraySelect);
     iDeviceType = colorDevice.contains(deviceType) ? 1 : 2;
 
-    QString name = vonnCommon::getDeviceName();
-    if (name.contains(QLatin1Char('.'))) {
-        CLIENT_LOG_INFO("remove name pre");
-        const QStringList parts = name.split(QLatin1Char('.'), Qt::KeepEmptyParts);
-        if (parts.size() == 2) {
-            name = parts.at(1);
-        }
-    }
+    const QString name = withoutNamePrefix(vonnCommon::getDeviceName());
     const QString serverVersion = vonnCommon::getServerVersion();
     CLIENT_LOG_INFO("get init result set info show again in left statusBar client {} ser {}",
                     name.toStdString(), serverVersion.toStdString());
-    ui->laVer->setText(QStringLiteral("%1 %2 %3 %4:%5 %6:%7")
-                           .arg(strConnectType, name, strDeviceIp, stLanguageShow.strClientVersion,
-                                strVersion, stLanguageShow.strServiceVersion, serverVersion));
+    ui->laVer->setText(statusLineText(name, serverVersion));
 }
 
 void MainWindow::getScanStatusAll(KozuMfpGetDeviceStateResult* result, bool isRestart) {
@@ -153,6 +144,10 @@ void MainWindow::showStateMissingLocked() {
     ui->lineWorkStatus->setPalette(paletteRed);
     ui->lineWorkStatus->setText(stLanguageShow.strDeviceState + QLatin1Char(':') +
                                 stLanguageShow.strDisconnect);
+    stopScanProgress();
+}
+
+void MainWindow::stopScanProgress() {
     ui->progressBarScan->setValue(ui->progressBarScan->minimum());
     if (pProgressTimer != nullptr) {
         pProgressTimer->stop();
@@ -291,10 +286,7 @@ void MainWindow::getScanErrorCode(QString deviceCode, QString errorCode) {
     if (deviceCode.contains(texts.strDisconnect)) {
         CLIENT_LOG_WARN("device is discon return");
         ui->tePageSizePlaten->setText(texts.strPage + QLatin1Char(':'));
-        ui->progressBarScan->setValue(ui->progressBarScan->minimum());
-        if (pProgressTimer != nullptr) {
-            pProgressTimer->stop();
-        }
+        stopScanProgress();
         showMessagebox(texts.strWarn, errorCode + QLatin1Char(' ') + texts.strDeviceDisconnected);
 #if KOZU_WINDOWS_BUILD
         ui->laVer->setPalette(paletteRed);
@@ -313,10 +305,7 @@ void MainWindow::getScanErrorCode(QString deviceCode, QString errorCode) {
         return;
     }
     if (!errorCode.isEmpty()) {
-        ui->progressBarScan->setValue(ui->progressBarScan->minimum());
-        if (pProgressTimer != nullptr) {
-            pProgressTimer->stop();
-        }
+        stopScanProgress();
     }
     if (deviceCode == texts.strNone) {
         return;

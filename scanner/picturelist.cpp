@@ -1,6 +1,8 @@
 #include "picturelist.h"
 
 #include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
 
 #include <opencv2/imgproc.hpp>
 
@@ -188,6 +190,23 @@ QString pointerTip(QPointF pos, const QColor& colour) {
 
 QString scaleText(const QString& stem, double scale) {
     return stem + QStringLiteral(": ") + QString::number(scale * 100.0, 'f', 2) + QLatin1Char('%');
+}
+
+bool savePictureFile(const QString& path, const QImage& picture, const QByteArray& format,
+                     int quality) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    QImageWriter writer(&file, format);
+    writer.setQuality(quality);
+    // The writer's last bytes wait in the file's buffer; the commit would not
+    // report a failed write of them, the flush does.
+    if (!writer.write(picture) || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 cv::Mat quarterTurn(const cv::Mat& picture, bool left) {

@@ -112,4 +112,11 @@ QString scaleText(const QString& stem, double scale);
 // clockwise, right clockwise.
 cv::Mat quarterTurn(const cv::Mat& picture, bool left);
 
+// Writes the picture to `path` in `format` (quality -1: the writer's
+// default). The file appears, or replaces an older one, only when the whole
+// picture reached the disk: a write that fails (a full disk) leaves the
+// path as it was and returns false.
+bool savePictureFile(const QString& path, const QImage& picture, const QByteArray& format,
+                     int quality = -1);
+
 }  // namespace kozu::scanner::pictures

@@ -14,8 +14,6 @@
 #include <QStringList>
 #include <QVector>
 
-#include <atomic>
-
 #include "discoverytexts.h"
 
 class dialogSearchDevice;
@@ -73,7 +71,6 @@ public slots:
 
 private:
     int networkSearch();
-    void checkLastDevices();
     void writeCfgFile(QString group, QString key, QString value);
     void closeSearchUi();
     void showWarnBox(const QString& text);
@@ -87,9 +84,6 @@ private:
     int iFindState = 0;
     dialogSearchDevice* pSearchUi = nullptr;
     QVector<QString> vecNetDevices;
-    std::atomic<bool> isLastDevicesChecked{false};
-    // Reachable remembered devices, handed over by the last-devices task.
-    QVector<QString> m_lastReachable;
     bool m_searchEnded = false;
 
     // From the main ini.

@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QThreadPool>
 #include <QTimer>
 
 #include "common/clientlog.h"
@@ -24,8 +23,6 @@ namespace {
 
 // The wait loop reads the search's state this often.
 constexpr int kStateCheckMs = 2000;
-// How often the end of the search looks for the last-devices check.
-constexpr int kLastDevicesPollMs = 300;
 
 void centreOnDefaultScreen(QWidget* window) {
     // The desktop's default screen is the primary one.
@@ -172,16 +169,6 @@ void searchDevice::getScannerData() {
     // Reception is the discovery session's; its end reaches TimerTimeOut.
 }
 
-void searchDevice::checkLastDevices() {
-    // Runs on the pool while the GUI thread waits for the flag: it only reads
-    // the found list and keeps its additions apart; the GUI thread appends
-    // them once the flag is seen.
-    m_lastReachable = kozu::scanner::reachableLastDevices(
-        vonnCommon::getCfgFilePath(), vecDevices,
-        [](const QString& address) { return vonnCommon::isPingOk(address); });
-    isLastDevicesChecked = true;
-}
-
 void searchDevice::writeCfgFile(QString group, QString key, QString value) {
     Q_UNUSED(group)
     Q_UNUSED(key)
@@ -198,13 +185,9 @@ void searchDevice::TimerTimeOut() {
         vecNetDevices.append(entry);
     }
     CLIENT_LOG_INFO("time out not find net device then check last device");
-    isLastDevicesChecked = false;
-    QThreadPool::globalInstance()->start([this] { checkLastDevices(); });
-    while (!isLastDevicesChecked) {
-        CLIENT_LOG_INFO("sleep wait ping finish ............");
-        vonnCommon::kozuSleepMs(kLastDevicesPollMs);
-    }
-    for (const QString& info : std::as_const(m_lastReachable)) {
+    const QVector<QString> reachable =
+        kozu::scanner::reachableLastDevicesWaiting(vonnCommon::getCfgFilePath(), vecDevices);
+    for (const QString& info : reachable) {
         vecDevices.append(info);
         vecNetDevices.append(info);
         vonnCommon::saveManualDevice(info);

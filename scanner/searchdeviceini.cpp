@@ -29,29 +29,12 @@ bool isUsableFile(const QString& path) {
 // The display keys that start-up read from the program folder, read again
 // from the copy in use so that the copy's values win.
 void applyDisplayKeys(AppConfig& config) {
-    config.beginGroup(QStringLiteral("Log"));
-    const QString logManage = config.ReadConfig(QStringLiteral("LogManage"), QStringLiteral("Yes"));
-    config.endGroup();
-    CLIENT_LOG_INFO("log manage is {}", utf8(logManage));
-
-    config.beginGroup(QStringLiteral("Language"));
-    const QString language = config.ReadConfig(QStringLiteral("UiShow"), QStringLiteral("chinese"));
-    const QString useQss = config.ReadConfig(QStringLiteral("UiShowUseQss"), QStringLiteral("no"));
-    const QString logInTemp =
-        config.ReadConfig(QStringLiteral("LogUseSysTempPath"), QStringLiteral("no"));
-    const QString skinType =
-        config.ReadConfig(QStringLiteral("UiSkinType"), QStringLiteral("blue"));
-    const QString logo = config.ReadConfig(QStringLiteral("UiLogo"), QStringLiteral("no"));
-    config.endGroup();
-
+    const DisplayKeys keys = readDisplayKeys(config);
+    CLIENT_LOG_INFO("log manage is {}", utf8(keys.logManage));
     CLIENT_LOG_INFO("language is {} qss is {} log in temp is {} skin is {} logo is {}",
-                    utf8(language), utf8(useQss), utf8(logInTemp), utf8(skinType), utf8(logo));
-    vonnCommon::setLanguageShow(language);
-    vonnCommon::setUiQss(useQss);
-    if (logInTemp.toUpper() == QLatin1String("YES")) {
-        vonnCommon::setLogUseSysPath(true);
-    }
-    vonnCommon::setUiSkinType(skinNumberFor(skinType, logo));
+                    utf8(keys.language), utf8(keys.useQss), utf8(keys.logInTemp),
+                    utf8(keys.skinType), utf8(keys.logo));
+    storeDisplayKeys(keys);
 }
 
 // The original-size and file-format sets of the settings dialog.
@@ -164,15 +147,7 @@ bool readMainIni(const QString& path, DiscoveryIni& out) {
         return false;
     }
 
-    config.beginGroup(QStringLiteral("BroadCast"));
-    out.queryRequest = config.ReadConfig(QStringLiteral("QueryRequest"), QString());
-    config.endGroup();
-    out.queryResponse =
-        joinGroupValues(config, QStringLiteral("BroadCast"), QStringLiteral("QueryRequest"));
-
-    config.beginGroup(QStringLiteral("Show"));
-    out.showAllDevice = config.ReadConfig(QStringLiteral("ShowAllDevice"), QString());
-    config.endGroup();
+    const bool broadcastComplete = readBroadcastKeys(config, out);
     vonnCommon::setShowAllDevices(out.showAllDevice);
 
     config.beginGroup(QStringLiteral("WakeUp"));
@@ -187,24 +162,17 @@ bool readMainIni(const QString& path, DiscoveryIni& out) {
     config.endGroup();
 #endif
 
-    out.queryRequests = out.queryRequest.split(QLatin1Char('%'));
 #if KOZU_WINDOWS_BUILD
     vonnCommon::setQueryRequest(out.queryRequest);
 #endif
     CLIENT_LOG_INFO("query request is {} response is {} show all is {}", utf8(out.queryRequest),
                     utf8(out.queryResponse), utf8(out.showAllDevice));
-    if (out.queryRequest.isEmpty() || out.queryResponse.isEmpty()) {
+    if (!broadcastComplete) {
         CLIENT_LOG_WARN("query request or response is empty");
         return false;
     }
 
-    config.beginGroup(QStringLiteral("LinuxUsb"));
-    out.vid = config.ReadConfig(QStringLiteral("Vid"), QString());
-    config.endGroup();
-    const UsbIdItems items =
-        parseUsbIdItems(joinGroupValues(config, QStringLiteral("LinuxUsb"), QStringLiteral("Vid")));
-    out.pids = items.pids;
-    out.usbIds = items.ids;
+    readLinuxUsbKeys(config, out);
     if (out.vid.isEmpty() || out.pids.isEmpty()) {
         CLIENT_LOG_WARN("not find vid pid");
         return false;
@@ -271,6 +239,33 @@ QString joinGroupValues(AppConfig& config, const QString& group, const QString& 
     return joined;
 }
 
+bool readBroadcastKeys(AppConfig& config, DiscoveryIni& out) {
+    config.beginGroup(QStringLiteral("BroadCast"));
+    out.queryRequest = config.ReadConfig(QStringLiteral("QueryRequest"), QString());
+    config.endGroup();
+    out.queryResponse =
+        joinGroupValues(config, QStringLiteral("BroadCast"), QStringLiteral("QueryRequest"));
+
+    config.beginGroup(QStringLiteral("Show"));
+    out.showAllDevice = config.ReadConfig(QStringLiteral("ShowAllDevice"), QString());
+    config.endGroup();
+
+    out.queryRequests = out.queryRequest.split(QLatin1Char('%'));
+    return !out.queryRequest.isEmpty() && !out.queryResponse.isEmpty();
+}
+
+QString readLinuxUsbKeys(AppConfig& config, DiscoveryIni& out) {
+    config.beginGroup(QStringLiteral("LinuxUsb"));
+    out.vid = config.ReadConfig(QStringLiteral("Vid"), QString());
+    config.endGroup();
+    const QString joined =
+        joinGroupValues(config, QStringLiteral("LinuxUsb"), QStringLiteral("Vid"));
+    const UsbIdItems items = parseUsbIdItems(joined);
+    out.pids = items.pids;
+    out.usbIds = items.ids;
+    return joined;
+}
+
 UsbIdItems parseUsbIdItems(const QString& joined) {
     UsbIdItems items;
     const QStringList parts = joined.split(QLatin1Char('%'));
@@ -287,6 +282,31 @@ UsbIdItems parseUsbIdItems(const QString& joined) {
         items.pids += fields.at(0) + QLatin1Char('%');
     }
     return items;
+}
+
+DisplayKeys readDisplayKeys(AppConfig& config) {
+    DisplayKeys keys;
+    config.beginGroup(QStringLiteral("Log"));
+    keys.logManage = config.ReadConfig(QStringLiteral("LogManage"), QStringLiteral("Yes"));
+    config.endGroup();
+
+    config.beginGroup(QStringLiteral("Language"));
+    keys.language = config.ReadConfig(QStringLiteral("UiShow"), QStringLiteral("chinese"));
+    keys.useQss = config.ReadConfig(QStringLiteral("UiShowUseQss"), QStringLiteral("no"));
+    keys.logInTemp = config.ReadConfig(QStringLiteral("LogUseSysTempPath"), QStringLiteral("no"));
+    keys.skinType = config.ReadConfig(QStringLiteral("UiSkinType"), QStringLiteral("blue"));
+    keys.logo = config.ReadConfig(QStringLiteral("UiLogo"), QStringLiteral("no"));
+    config.endGroup();
+    return keys;
+}
+
+void storeDisplayKeys(const DisplayKeys& keys) {
+    vonnCommon::setLanguageShow(keys.language);
+    vonnCommon::setUiQss(keys.useQss);
+    if (keys.logInTemp.toUpper() == QLatin1String("YES")) {
+        vonnCommon::setLogUseSysPath(true);
+    }
+    vonnCommon::setUiSkinType(skinNumberFor(keys.skinType, keys.logo));
 }
 
 int skinNumberFor(const QString& skinType, const QString& logo) {

@@ -75,6 +75,15 @@ bool cfgFileNeedCover(const QString& programFile, const QString& tempFile);
 QString joinGroupValues(AppConfig& config, const QString& group,
                         const QString& skipKeyPart = QString());
 
+// The keys of a broadcast search, read from an open main ini: [BroadCast]
+// (the request, its '%'-parts and the accepted reply texts) and [Show]
+// ShowAllDevice. False when there is no request or no accepted reply text.
+bool readBroadcastKeys(AppConfig& config, DiscoveryIni& out);
+
+// [LinuxUsb] of an open main ini: Vid, and the product items parsed into
+// pids and usbIds. Returns the product items as joined from the file.
+QString readLinuxUsbKeys(AppConfig& config, DiscoveryIni& out);
+
 // The [LinuxUsb] product items: '%'-separated, each a product id, '&' and
 // the model name. A later item with the same id replaces the earlier name.
 // An item without '&' or with an empty product id is skipped.
@@ -83,6 +92,20 @@ struct UsbIdItems {
     QMap<QString, QString> ids;
 };
 UsbIdItems parseUsbIdItems(const QString& joined);
+
+// The display keys of the main ini, as start-up reads them.
+struct DisplayKeys {
+    QString logManage;  // [Log] LogManage
+    QString language;   // [Language] UiShow
+    QString useQss;     // [Language] UiShowUseQss
+    QString logInTemp;  // [Language] LogUseSysTempPath
+    QString skinType;   // [Language] UiSkinType
+    QString logo;       // [Language] UiLogo
+};
+DisplayKeys readDisplayKeys(AppConfig& config);
+// Hands the language, the style-sheet switch, the log-in-temp switch (only
+// when "yes" in any case) and the skin number to the settings store.
+void storeDisplayKeys(const DisplayKeys& keys);
 
 // Skin number of [Language] UiSkinType and UiLogo: "blue" 0, "red" with
 // "kozu" 1, "red" otherwise 2, any other word 0 (upper-cased comparison).

@@ -243,10 +243,10 @@ private:
     static void refillCombo(QComboBox* combo, const QStringList& items);
     // Whether 1200 dpi is offered; on 32-bit Windows 7 switches it off for good.
     bool offer1200Dpi();
-    // Puts a combo box on the index its map gives for a value; see
-    // initScanSetUiShowComn.
-    void showToken(QComboBox* combo, QMap<QString, int>& map, const QString& token, TextSlot slot);
-    void showNumber(QComboBox* combo, QMap<int, int>& map, int value, TextSlot slot);
+    // Puts a combo box on the index its map gives for a value (a token or a
+    // number); see initScanSetUiShowComn.
+    template <typename Key>
+    void showValue(QComboBox* combo, const QMap<Key, int>& map, const Key& value, TextSlot slot);
     // The common step of the combo-box slots: index to token, both records,
     // saved and sent. False when the box is being emptied or has no values.
     bool applyComboToken(const QString& text, QComboBox* combo, const QMap<QString, int>& map,

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QVariant>
 
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
@@ -16,12 +17,12 @@
 #include "settingform.h"
 
 namespace family = kozu::scanner::devicefamily;
+using family::kDpi1200;
 
 namespace {
 
 const QString kShowGroup = QStringLiteral("Show");
 const QString kDpi1200Key = QStringLiteral("Dpi1200");
-constexpr int kDpi1200 = 1200;
 
 // Resolutions every device of the common family offers, in order.
 constexpr int kCommonResolutions[] = {100, 150, 200, 300, 400, 600};
@@ -72,17 +73,13 @@ bool setting::init(const QString& outputFolder, const QString& deviceInfo) {
 #else
     isSkarn = singleScan;
 #endif
-    if (singleScan) {
-        // The single-scan family's own lists are not built yet: it gets the
-        // common lists.
-        initSetUiShowEn();
-    } else {
-        if (family::showsColorTips(name, vonnCommon::getShowAllDevices())) {
-            CLIENT_LOG_INFO("show tips");
-            ui->labelShowText->setText(m_texts.strColorTips);
-        }
-        initSetUiShowEn();
+    if (!singleScan && family::showsColorTips(name, vonnCommon::getShowAllDevices())) {
+        CLIENT_LOG_INFO("show tips");
+        ui->labelShowText->setText(m_texts.strColorTips);
     }
+    // The single-scan family's own lists are not built yet: every family
+    // gets the common lists.
+    initSetUiShowEn();
 
     if (!outputFolder.isEmpty() && !initLogManage()) {
         return false;
@@ -262,36 +259,21 @@ void setting::initSetUiShowEn() {
     refillCombo(ui->comPlatenScan, {t.strYes, t.strNo});
 }
 
-void setting::showToken(QComboBox* combo, QMap<QString, int>& map, const QString& token,
+template <typename Key>
+void setting::showValue(QComboBox* combo, const QMap<Key, int>& map, const Key& value,
                         TextSlot slot) {
     if (map.isEmpty()) {
         return;  // the device offers nothing here: nothing to show or correct
-    }
-    const auto found = map.constFind(token);
-    if (found != map.constEnd()) {
-        combo->setCurrentIndex(found.value());
-        return;
-    }
-    // A value the device does not offer is not shown as if it were: the box
-    // and the records both take the first offered value, saved and sent.
-    CLIENT_LOG_WARN("{} not offered use first item", token.toStdString());
-    if (combo->currentIndex() != 0) {
-        combo->setCurrentIndex(0);
-    } else {
-        (this->*slot)(combo->currentText());
-    }
-}
-
-void setting::showNumber(QComboBox* combo, QMap<int, int>& map, int value, TextSlot slot) {
-    if (map.isEmpty()) {
-        return;
     }
     const auto found = map.constFind(value);
     if (found != map.constEnd()) {
         combo->setCurrentIndex(found.value());
         return;
     }
-    CLIENT_LOG_WARN("{} not offered use first item", value);
+    // A value the device does not offer is not shown as if it were: the box
+    // and the records both take the first offered value, saved and sent.
+    CLIENT_LOG_WARN("{} not offered use first item",
+                    QVariant::fromValue(value).toString().toStdString());
     if (combo->currentIndex() != 0) {
         combo->setCurrentIndex(0);
     } else {
@@ -301,22 +283,22 @@ void setting::showNumber(QComboBox* combo, QMap<int, int>& map, int value, TextS
 
 bool setting::initScanSetUiShowComn() {
     const auto yesNo = [](bool on) { return on ? QStringLiteral("yes") : QStringLiteral("no"); };
-    showToken(ui->comColorMode, mapColorMode, paramEn->ColorMode,
+    showValue(ui->comColorMode, mapColorMode, paramEn->ColorMode,
               &setting::on_comColorMode_currentIndexChanged);
-    showToken(ui->comOriginalSource, mapOriginalSource, paramEn->OriginalSource,
+    showValue(ui->comOriginalSource, mapOriginalSource, paramEn->OriginalSource,
               &setting::on_comOriginalSource_currentIndexChanged);
-    showToken(ui->comOriginalSize, mapOriginalSize, paramEn->OriginalSize,
+    showValue(ui->comOriginalSize, mapOriginalSize, paramEn->OriginalSize,
               &setting::on_comOriginalSize_currentIndexChanged);
-    showNumber(ui->comResolution, mapResolution, paramEn->Resolution,
-               &setting::on_comResolution_currentIndexChanged);
-    showToken(ui->comDuplexMode, mapDuplexMode, paramEn->DuplexMode,
+    showValue(ui->comResolution, mapResolution, paramEn->Resolution,
+              &setting::on_comResolution_currentIndexChanged);
+    showValue(ui->comDuplexMode, mapDuplexMode, paramEn->DuplexMode,
               &setting::on_comDuplexMode_currentIndexChanged);
-    showToken(ui->comFileFormat, mapFileFormat, paramEn->FileFormat,
+    showValue(ui->comFileFormat, mapFileFormat, paramEn->FileFormat,
               &setting::on_comFileFormat_currentIndexChanged);
-    showToken(ui->comExposureMode, mapExposureMode, paramEn->ExposureMode,
+    showValue(ui->comExposureMode, mapExposureMode, paramEn->ExposureMode,
               &setting::on_comExposureMode_currentIndexChanged);
-    showNumber(ui->comExposureLevel, mapExposureLevel, paramEn->ExposureLevel,
-               &setting::on_comExposureLevel_currentIndexChanged);
+    showValue(ui->comExposureLevel, mapExposureLevel, paramEn->ExposureLevel,
+              &setting::on_comExposureLevel_currentIndexChanged);
     ui->leSysSetFileName->setText(paramEn->FileName);
     if (ui->leSysSetFileName->text() != paramEn->FileName) {
         // A refused name: the records take the field's name, which is safe
@@ -324,19 +306,19 @@ bool setting::initScanSetUiShowComn() {
         paramEn->FileName = ui->leSysSetFileName->text();
         paramCh->FileName = paramEn->FileName;
     }
-    showToken(ui->comCompression, mapCompression, paramEn->Compression,
+    showValue(ui->comCompression, mapCompression, paramEn->Compression,
               &setting::on_comCompression_currentIndexChanged);
-    showToken(ui->comCompressionRatio, mapCompressionRatio, paramEn->CompressionRatio,
+    showValue(ui->comCompressionRatio, mapCompressionRatio, paramEn->CompressionRatio,
               &setting::on_comCompressionRatio_currentIndexChanged);
-    showToken(ui->comDuplexDir, mapDuplexDir, paramEn->DuplexDir,
+    showValue(ui->comDuplexDir, mapDuplexDir, paramEn->DuplexDir,
               &setting::on_comDuplexDir_currentIndexChanged);
-    showToken(ui->comSpecialMode, mapSpecialMode, paramEn->SpecialMode,
+    showValue(ui->comSpecialMode, mapSpecialMode, paramEn->SpecialMode,
               &setting::on_comSpecialMode_currentIndexChanged);
-    showToken(ui->comImpermeability, mapImpermeability, yesNo(paramEn->Impermeability),
+    showValue(ui->comImpermeability, mapImpermeability, yesNo(paramEn->Impermeability),
               &setting::on_comImpermeability_currentIndexChanged);
-    showToken(ui->comOriginalMedium, mapOriginalMedium, paramEn->OriginalMedium,
+    showValue(ui->comOriginalMedium, mapOriginalMedium, paramEn->OriginalMedium,
               &setting::on_comOriginalMedium_currentIndexChanged);
-    showToken(ui->comPlatenScan, mapNextScanDialog, yesNo(paramEn->NextScanDialog),
+    showValue(ui->comPlatenScan, mapNextScanDialog, yesNo(paramEn->NextScanDialog),
               &setting::on_comPlatenScan_currentIndexChanged);
     return true;
 }

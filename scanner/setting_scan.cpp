@@ -16,12 +16,12 @@
 #include "settingform.h"
 
 namespace scanset = kozu::scanner::scanset;
+using kozu::scanner::devicefamily::kDpi1200;
 
 namespace {
 
 // Resolutions from which the single-scan family cannot scan colour TIFF.
 constexpr int kHighResolutionFloor = 599;
-constexpr int kDpi1200 = 1200;
 
 const QString kYes = QStringLiteral("yes");
 
@@ -45,9 +45,9 @@ bool setting::saveScanSetUiParamStr(QString key, QString value) {
 
 bool setting::saveScanSetUiParamBool(QString key, bool value) {
     CLIENT_LOG_INFO("set key for bool type");
-    const QString text = scanset::flagText(value);
-    CLIENT_LOG_INFO("set bool type key {} value {}", key.toStdString(), text.toStdString());
-    scanset::writeScanSetValue(vonnCommon::getScanSetParFilePath(), key, text);
+    CLIENT_LOG_INFO("set bool type key {} value {}", key.toStdString(),
+                    scanset::flagText(value).toStdString());
+    scanset::writeScanSetFlag(vonnCommon::getScanSetParFilePath(), key, value);
     return true;
 }
 
@@ -262,32 +262,25 @@ void setting::on_btnScanArgsSet_clicked() {
     CLIENT_LOG_INFO("scanner set finish send signal is skarn {}", isSkarn);
     if (!isSkarn) {
         const QString token = tokenAt(mapFileFormat, ui->comFileFormat->currentIndex());
-        const QString word = vonnCommon::covertScanPramEnToCh(token);
         CLIENT_LOG_WARN("check encrypt_pdf");
-        if (token == QLatin1String("ocr_pdf")) {
-            CLIENT_LOG_INFO("is scan ocr pdf");
-            paramEn->FileFormat = token;
-            paramCh->FileFormat = word;
-            ui->lePassWord->clear();
-            paramEn->PdfPassword.clear();
-            paramCh->PdfPassword.clear();
-        } else if (token == QLatin1String("encrypt_pdf")) {
+        if (token == QLatin1String("encrypt_pdf")) {
             if (!acceptPasswordField()) {
                 return;  // nothing sent; the dialog stays for a correction
             }
             CLIENT_LOG_INFO("pdf password is ok update fileformat password");
-            paramEn->FileFormat = token;
-            paramCh->FileFormat = word;
             paramEn->PdfPassword = ui->lePassWord->text();
-            paramCh->PdfPassword = paramEn->PdfPassword;
         } else {
-            CLIENT_LOG_INFO("others set password text empty");
-            paramEn->FileFormat = token;
-            paramCh->FileFormat = word;
+            if (token == QLatin1String("ocr_pdf")) {
+                CLIENT_LOG_INFO("is scan ocr pdf");
+            } else {
+                CLIENT_LOG_INFO("others set password text empty");
+            }
             paramEn->PdfPassword.clear();
-            paramCh->PdfPassword.clear();
             ui->lePassWord->clear();
         }
+        paramCh->PdfPassword = paramEn->PdfPassword;
+        paramEn->FileFormat = token;
+        paramCh->FileFormat = vonnCommon::covertScanPramEnToCh(token);
     }
     emit sendScanSetting(paramEn, paramCh);
     hide();

@@ -53,6 +53,9 @@ inline constexpr const char* kDefaultFormatList = "pdf%tiff%jpeg";
 // The operating-system code of 32-bit Windows 7.
 inline constexpr int kOsWindows7x32 = 5;
 
+// The resolution the 1200 dpi rule is about.
+inline constexpr int kDpi1200 = 1200;
+
 enum class Dpi1200 {
     NotOffered,       // the switch is off
     Offered,          // 1200 dpi follows the other resolutions

@@ -44,17 +44,8 @@ shoot() {
   echo "$out/$name.png"
 }
 
-run_set() {
-  local program="$1"; shift
-  if [ ! -x "$program" ]; then
-    echo "skipping: $program is not built" >&2
-    return
-  fi
-  for shot in "$@"; do
-    # shellcheck disable=SC2086
-    shoot "$program" $shot
-  done
-}
+# shellcheck source=scripts/screenshot-sets.sh
+. "$root/scripts/screenshot-sets.sh"
 
 run_set "$linux_build/tests/scanner/scanner_setting_shots" "${linux_shots[@]}"
 run_set "$windows_build/tests/scanner/scanner_setting_shots" "${windows_shots[@]}"

@@ -11,13 +11,7 @@ constexpr int kFaultSourceByte = 6;
 }  // namespace
 
 QMap<QString, CbrelState> collectStates() {
-    QList<CbrelUsbFilter> filters;
-    for (const CbrelKnownModel& row : knownModels()) {
-        CbrelUsbFilter filter(row.vidpid.vid, row.vidpid.pid);
-        filter.knownModel = &row;
-        filters.append(filter);
-    }
-    const QMap<QString, CbrelUsbDevKnInfo> printers = enumUsbPrinters(filters);
+    const QMap<QString, CbrelUsbDevKnInfo> printers = enumUsbPrinters(knownModelFilters());
 
     QMap<QString, CbrelState> states;
     for (auto it = printers.cbegin(); it != printers.cend(); ++it) {

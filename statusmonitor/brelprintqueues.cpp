@@ -63,6 +63,7 @@ QString interfaceInstanceId(const QString& subkey) {
 QMap<QString, QString> mapPrinterQueues(const QStringList& instanceIds) {
     QMap<QString, QString> result;
     const QStringList queues = NativeSettings(kPrintersKey).childGroups();
+    const QStringList interfaces = NativeSettings(kUsbPrintClassKey).childGroups();
     for (const QString& queue : queues) {
         const NativeSettings queueKey(kPrintersKey + QLatin1Char('\\') + queue);
         const uint port = usbPortNumber(queueKey.value(QStringLiteral("Port")).toString());
@@ -72,7 +73,6 @@ QMap<QString, QString> mapPrinterQueues(const QStringList& instanceIds) {
         if (!usableAttributes(queueKey.value(QStringLiteral("Attributes")).toUInt())) {
             continue;
         }
-        const QStringList interfaces = NativeSettings(kUsbPrintClassKey).childGroups();
         for (const QString& subkey : interfaces) {
             const QString key = findInList(instanceIds, interfaceInstanceId(subkey));
             if (key.isEmpty()) {

@@ -32,6 +32,16 @@ bool matches(const CbrelUsbFilter& filter, const QString& upperId, const QString
 
 }  // namespace
 
+QList<CbrelUsbFilter> knownModelFilters() {
+    QList<CbrelUsbFilter> filters;
+    for (const CbrelKnownModel& row : knownModels()) {
+        CbrelUsbFilter filter(row.vidpid.vid, row.vidpid.pid);
+        filter.knownModel = &row;
+        filters.append(filter);
+    }
+    return filters;
+}
+
 QMap<QString, CbrelUsbDevKnInfo> enumUsbPrinters(const QList<CbrelUsbFilter>& filters) {
     QMap<QString, CbrelUsbDevKnInfo> result;
     CbrelDevInfoList set(SetupDiGetClassDevsA(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,

@@ -20,6 +20,10 @@ struct CbrelUsbFilter {
     CbrelUsbFilter(const QString& vid, const QString& pid) : vidpid(vid, pid) {}
 };
 
+// One entry per row of the known-model table, in the table's order, each
+// naming its row.
+QList<CbrelUsbFilter> knownModelFilters();
+
 // The present USB printers that pass the filter (the first matching entry
 // wins), keyed by their device instance id as the system gives it.
 QMap<QString, CbrelUsbDevKnInfo> enumUsbPrinters(const QList<CbrelUsbFilter>& filters);

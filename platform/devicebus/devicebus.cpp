@@ -135,6 +135,13 @@ bool Registry::hasKey(const std::string& keyPath) const {
     return keys_.count(foldCase(trimSeparators(keyPath))) != 0;
 }
 
+// --- SimDevice -----------------------------------------------------------
+
+bool SimDevice::exposes(const std::string& interfaceGuid) const {
+    return std::any_of(interfaceGuids.begin(), interfaceGuids.end(),
+                       [&](const std::string& guid) { return equalsFolded(guid, interfaceGuid); });
+}
+
 // --- BusContents ---------------------------------------------------------
 
 SimDevice* BusContents::find(const std::string& instanceId) {
@@ -251,11 +258,8 @@ std::optional<std::vector<std::string>> DeviceBus::devicesWithInterface(
     }
     std::vector<std::string> ids;
     for (const SimDevice& device : contents_.devices) {
-        for (const std::string& guid : device.interfaceGuids) {
-            if (equalsFolded(guid, interfaceGuid)) {
-                ids.push_back(device.instanceId);
-                break;
-            }
+        if (device.exposes(interfaceGuid)) {
+            ids.push_back(device.instanceId);
         }
     }
     return ids;
@@ -268,10 +272,7 @@ DeviceBus::OpenResult DeviceBus::open(const std::string& instanceId,
         if (!equalsFolded(candidate.instanceId, instanceId)) {
             continue;
         }
-        const bool exposes =
-            std::any_of(candidate.interfaceGuids.begin(), candidate.interfaceGuids.end(),
-                        [&](const std::string& guid) { return equalsFolded(guid, interfaceGuid); });
-        if (!exposes) {
+        if (!candidate.exposes(interfaceGuid)) {
             return OpenResult::NotFound;
         }
         if (!candidate.opens) {

@@ -44,6 +44,10 @@ struct SimDevice {
     bool opens = true;
     // Control requests; empty: every request fails.
     ControlHandler control;
+
+    // True when the device exposes the interface class (GUIDs compare
+    // without regard to letter case).
+    bool exposes(const std::string& interfaceGuid) const;
 };
 
 // A registry value: text (string values) or a 32-bit number (DWORD values).

@@ -112,16 +112,11 @@ bool parseSimulatedPrinters(const std::string& text, std::vector<SimPrinterEntry
 void placeSimulatedPrinters(DeviceBus& bus, const std::vector<SimPrinterEntry>& printers,
                             std::uint8_t stsOffset) {
     bus.edit([&](BusContents& contents) {
-        contents.devices.erase(
-            std::remove_if(contents.devices.begin(), contents.devices.end(),
-                           [](const SimDevice& device) {
-                               return std::any_of(
-                                   device.interfaceGuids.begin(), device.interfaceGuids.end(),
-                                   [](const std::string& guid) {
-                                       return equalsFolded(guid, kUsbPrinterInterfaceGuid);
-                                   });
-                           }),
-            contents.devices.end());
+        contents.devices.erase(std::remove_if(contents.devices.begin(), contents.devices.end(),
+                                              [](const SimDevice& device) {
+                                                  return device.exposes(kUsbPrinterInterfaceGuid);
+                                              }),
+                               contents.devices.end());
         contents.registry.removeKey(kPrintersKey);
         contents.registry.removeKey(kUsbPrinterClassKey);
         for (const SimPrinterEntry& entry : printers) {

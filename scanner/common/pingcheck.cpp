@@ -62,9 +62,8 @@ QStringList pingArguments(const QString& address) {
 }
 
 bool pingOutputMeansReachable(const QByteArray& output, bool exitedWithZero) {
-    const QByteArray upper = output.toUpper();
-    const int zero = upper.indexOf('\0');
-    const QString text = QString::fromLatin1(zero < 0 ? upper : upper.left(zero)).toUpper();
+    const int zero = output.indexOf('\0');
+    const QString text = QString::fromLatin1(zero < 0 ? output : output.left(zero)).toUpper();
     if (!text.contains(QLatin1String("TTL"))) {
         return false;
     }

@@ -15,16 +15,8 @@ namespace kozu::scanner {
 namespace {
 
 #if KOZU_WINDOWS_BUILD
-constexpr int kWindows7Major = 6;
-constexpr int kWindows7Minor = 1;
-
-bool isWindows7() {
-    const platform::win::WindowsVersion version = platform::win::windowsVersion();
-    return version.major == kWindows7Major && version.minor == kWindows7Minor;
-}
-
 int windowsSystemType() {
-    if (!isWindows7()) {
+    if (!platform::win::isWindows7(platform::win::windowsVersion())) {
         return 0;
     }
     CLIENT_LOG_INFO("is win 7");

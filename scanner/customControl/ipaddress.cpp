@@ -32,8 +32,17 @@ QPointer<IPAddress>& instanceSlot() {
     return instance;
 }
 
-QString cornerRules(int radius) {
-    return QStringLiteral(
+// The frame's style sheet: its border, the dots and the four fields.
+QString frameSheet(const QString& border, const QString& background, const QString& dotColor,
+                   const QString& textColor, int radius) {
+    return QStringLiteral("QFrame#frameIP{border:1px solid %1;border-radius:%2px;}")
+               .arg(border)
+               .arg(radius) +
+           QStringLiteral("QLabel{min-width:13px;min-height:30px;background-color:%1;color:%2}")
+               .arg(background, dotColor) +
+           QStringLiteral("QLineEdit{background-color:%1;border:none;color:%2}")
+               .arg(background, textColor) +
+           QStringLiteral(
                "QLineEdit#txtIP1{border-top-left-radius:%1px;border-bottom-left-radius:%1px;}")
                .arg(radius) +
            QStringLiteral(
@@ -100,15 +109,8 @@ IPAddress::IPAddress(QWidget* parent)
         field->installEventFilter(this);
     }
 
-    const QString sheet =
-        QStringLiteral("QFrame#frameIP{border:1px solid %1;border-radius:%2px;}")
-            .arg(borderColor)
-            .arg(borderRadius) +
-        QStringLiteral("QLabel{min-width:13px;min-height:30px;background-color:%1;color:red}")
-            .arg(bgColor) +
-        QStringLiteral("QLineEdit{background-color:%1;border:none;color:red}").arg(bgColor) +
-        cornerRules(borderRadius);
-    frameIP->setStyleSheet(sheet);
+    frameIP->setStyleSheet(frameSheet(borderColor, bgColor, QStringLiteral("red"),
+                                      QStringLiteral("red"), borderRadius));
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -136,16 +138,8 @@ QString IPAddress::getIP() const {
 void IPAddress::setQss() {
     bgColor = kDefaultColor;
     borderColor = kBlueSkinTextColor;
-    const QString sheet =
-        QStringLiteral("QFrame#frameIP{border:1px solid %1;border-radius:%2px;}")
-            .arg(bgColor)
-            .arg(borderRadius) +
-        QStringLiteral("QLabel{min-width:13px;min-height:30px;background-color:%1;color:blue}")
-            .arg(bgColor) +
-        QStringLiteral("QLineEdit{background-color:%1;border:none;color:%2}")
-            .arg(bgColor, borderColor) +
-        cornerRules(borderRadius);
-    frameIP->setStyleSheet(sheet);
+    frameIP->setStyleSheet(
+        frameSheet(bgColor, bgColor, QStringLiteral("blue"), borderColor, borderRadius));
 }
 
 QSize IPAddress::sizeHint() const {

@@ -67,7 +67,9 @@ bool saveTiffPage(TiffPageJpeg& pages, int index, const QString& path) {
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    if (!pages.writePage(index, file, kTiffPageJpegQuality)) {
+    // The last bytes wait in the file's buffer; the commit would not report a
+    // failed write of them, the flush does.
+    if (!pages.writePage(index, file, kTiffPageJpegQuality) || !file.flush()) {
         file.cancelWriting();
         return false;
     }
@@ -186,7 +188,7 @@ bool writePdf(const QVector<QString>& pictures, QString& pdfPath, const QPageSiz
         return false;
     }
     CLIENT_LOG_INFO("ori size is {}", sizeWord.toUpper().toStdString());
-    if (!paintPdfPages(out, pageSize, mode, pictures, reader, pageCount)) {
+    if (!paintPdfPages(out, pageSize, mode, pictures, reader, pageCount) || !out.flush()) {
         out.cancelWriting();
         return false;
     }

@@ -24,9 +24,9 @@ namespace {
 // the main window's connections exist.
 constexpr int kUsbInfoResendMs = 1000;
 // Bound of the wait for the status thread at destruction: longer than one
-// library request can block (connect, write and read, each up to the
-// transport's 40000 ms) plus one polling period.
-constexpr unsigned long kStatusThreadStopWaitMs = 3 * 40000 + 3000;
+// library request can block plus one polling period.
+constexpr unsigned long kStatusThreadStopWaitMs =
+    kozu::scanner::kLongestRequestMs + kozu::scanner::kNetPollWaitMs;
 
 }  // namespace
 

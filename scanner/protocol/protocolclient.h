@@ -202,7 +202,7 @@ private:
     friend class ProtocolClientTestPeer;
 
     // TCP port of the device's message service.
-    static constexpr int kDevicePort = 16002;
+    static constexpr int kDevicePort = kozu::scanner::kStatusDevicePort;
 
     // Polling bookkeeping. A requested run stays open until the worker's
     // report that its call has ended reaches this object, after every state
@@ -221,6 +221,9 @@ private:
     bool pauseQueryForScan();
     // The scan task's session: the existing one or a new one, under the guard.
     KozuMfpClinet* scanSessionForExchange();
+    // The existing session or a new one; the caller holds mutexScanSession.
+    // `made` tells whether it is new.
+    KozuMfpClinet* sessionOrNewLocked(bool* made = nullptr);
     // Hands a state to the main window, or deletes it when nobody receives
     // it (no receiver, or this object is being destroyed).
     void relayState(KozuMfpGetDeviceStateResult* state, bool restart);

@@ -21,9 +21,11 @@ constexpr int kConnectFailCode = 8;
 
 // ---- The scan session under the guard --------------------------------------
 
-KozuMfpClinet* protocolClient::scanSessionForExchange() {
-    QMutexLocker locker(&mutexScanSession);
+KozuMfpClinet* protocolClient::sessionOrNewLocked(bool* made) {
     KozuMfpClinet* session = pMfpClinet.load();
+    if (made) {
+        *made = session == nullptr;
+    }
     if (session) {
         CLIENT_LOG_INFO("not need new client");
         return session;
@@ -32,6 +34,11 @@ KozuMfpClinet* protocolClient::scanSessionForExchange() {
     session = newSession();
     pMfpClinet = session;
     return session;
+}
+
+KozuMfpClinet* protocolClient::scanSessionForExchange() {
+    QMutexLocker locker(&mutexScanSession);
+    return sessionOrNewLocked();
 }
 
 protocolClient::SessionDrop protocolClient::dropSessionUnlessCancelling() {
@@ -183,12 +190,7 @@ std::unique_ptr<KozuMfpBaseResult> protocolClient::cancelOverUsb() {
         // From here on the end handling leaves the session to this task.
         QMutexLocker locker(&mutexScanSession);
         isUsbCacelScan = true;
-        session = pMfpClinet.load();
-        if (!session) {
-            session = newSession();
-            pMfpClinet = session;
-            made = true;
-        }
+        session = sessionOrNewLocked(&made);
     }
     if (made) {
         CLIENT_LOG_INFO("usb client is null then new one");

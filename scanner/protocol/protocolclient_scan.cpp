@@ -172,15 +172,7 @@ bool protocolClient::_start() {
         if (state) {
             CLIENT_LOG_INFO("GetDeviceState success... ");
             CLIENT_LOG_INFO("scan status is {}", state->ToJson().toStdString());
-            if (state->PlatenSource != QLatin1String("unknown")) {
-                CLIENT_LOG_INFO("is flaten 玻璃台");
-            }
-            if (state->FeederSource != QLatin1String("unknown")) {
-                CLIENT_LOG_INFO("is feeder 送稿器");
-            }
             noteOriginalSize(*state);
-            CLIENT_LOG_INFO("usb scan get device show page size is {}",
-                            OriginalSize.get().toStdString());
             relayState(state, false);
         } else {
             CLIENT_LOG_INFO("usb GetDeviceState fail... ");

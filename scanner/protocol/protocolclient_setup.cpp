@@ -1,7 +1,6 @@
 // Device connection set-up: the device info parse, the configuration read
 // over USB or the network, the reconciliation of the device's name, the last
 // device entry and the device change.
-#include <QMutexLocker>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
@@ -91,16 +90,7 @@ KozuMfpClinet* protocolClient::newSession() const {
 }
 
 void protocolClient::dropSession() {
-    KozuMfpClinet* session = nullptr;
-    {
-        // Whoever uses the session from another thread holds the guard.
-        QMutexLocker locker(&mutexScanSession);
-        session = pMfpClinet.exchange(nullptr);
-    }
-    if (session) {
-        session->Disconect();
-        delete session;
-    }
+    dropOwnSession(true);
 }
 
 KozuMfpGetConfigResult* protocolClient::readDeviceConfig(KozuMfpClinet* session,
@@ -129,13 +119,7 @@ bool protocolClient::makeClientTag() {
 
 bool protocolClient::scanWinUsbInit() {
     CLIENT_LOG_INFO("WinUsb Init GetDeviceConfig");
-    KozuMfpClinet* session = pMfpClinet.load();
-    if (!session) {
-        session = newSession();
-        pMfpClinet = session;
-    } else {
-        CLIENT_LOG_INFO("not need new tcp client");
-    }
+    KozuMfpClinet* session = scanSessionForExchange();
     if (!session->ConnectDevice()) {
         CLIENT_LOG_INFO("scanner connect fail");
         emit sendScanErrorCode(stProtocolLanguageShow.strDisconnect,
@@ -221,13 +205,7 @@ bool protocolClient::scanLinuxUsbInit() {
 
 bool protocolClient::scanInit() {
     CLIENT_LOG_INFO("net scan init");
-    KozuMfpClinet* session = pMfpClinet.load();
-    if (!session) {
-        session = newSession();
-        pMfpClinet = session;
-    } else {
-        CLIENT_LOG_INFO("not need new tcp client");
-    }
+    KozuMfpClinet* session = scanSessionForExchange();
     if (!session->IsConnected() && !session->ConnectDevice()) {
         CLIENT_LOG_INFO("scanner connect fail");
         return false;

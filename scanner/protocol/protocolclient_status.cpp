@@ -197,15 +197,7 @@ KozuMfpClinet* protocolClient::ownSessionForState() {
         CLIENT_LOG_WARN("cacel scan uses the client, skip");
         return nullptr;
     }
-    KozuMfpClinet* session = pMfpClinet.load();
-    if (session) {
-        CLIENT_LOG_INFO("not need new  client.........");
-        return session;
-    }
-    CLIENT_LOG_INFO("new  client.........");
-    session = newSession();
-    pMfpClinet = session;
-    return session;
+    return sessionOrNewLocked();
 }
 
 void protocolClient::dropOwnSession(bool disconnect) {
@@ -234,11 +226,14 @@ void protocolClient::relayState(KozuMfpGetDeviceStateResult* state, bool restart
 
 void protocolClient::noteOriginalSize(const KozuMfpGetDeviceStateResult& state) {
     if (state.PlatenSource != kUnknownSource) {
+        CLIENT_LOG_INFO("is 玻璃台");
         OriginalSize.set(state.PlatenSource);
     }
     if (state.FeederSource != kUnknownSource) {
+        CLIENT_LOG_INFO("is 送稿器");
         OriginalSize.set(state.FeederSource);
     }
+    CLIENT_LOG_INFO("scan page size is {}", OriginalSize.get().toStdString());
 }
 
 // ---- Reports of the worker -------------------------------------------------
@@ -279,7 +274,6 @@ void protocolClient::netGetThScanStatus(KozuMfpGetDeviceStateResult* kozu, bool 
     if (kozu) {
         CLIENT_LOG_INFO("net GetDeviceState success is {}", kozu->ToJson().toStdString());
         noteOriginalSize(*kozu);
-        CLIENT_LOG_INFO("scan page size is {}", OriginalSize.get().toStdString());
     } else {
         CLIENT_LOG_INFO("net GetDeviceState fail... ");
     }
@@ -326,14 +320,7 @@ void protocolClient::linuxUsbGetThScanStatus(bool isConnet) {
     if (state) {
         CLIENT_LOG_INFO("GetDeviceState success... ");
         CLIENT_LOG_INFO("scan status is {}", state->ToJson().toStdString());
-        if (state->PlatenSource != kUnknownSource) {
-            CLIENT_LOG_INFO("is 玻璃台");
-        }
-        if (state->FeederSource != kUnknownSource) {
-            CLIENT_LOG_INFO("is 送稿器");
-        }
         noteOriginalSize(*state);
-        CLIENT_LOG_INFO("scan page size is {}", OriginalSize.get().toStdString());
     } else {
         CLIENT_LOG_INFO("GetDeviceState fail... ");
     }

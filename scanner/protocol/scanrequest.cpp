@@ -2,13 +2,11 @@
 
 #include "common/clientlog.h"
 #include "kozumfpparams.h"
+#include "protocol/deviceinfoparse.h"
 
 namespace kozu::scanner {
 
 namespace {
-
-constexpr int kDeviceTypeTavik = 2;
-constexpr int kDeviceTypeTavikMultiScan = 4;
 
 const QString kSourcePlaten = QStringLiteral("platen");
 const QString kColorMonochrome = QStringLiteral("monochrome");

@@ -174,16 +174,14 @@ bool pushScanRecvFile::openFile() {
     const QString nameText = ParseJsonValue(QString::fromUtf8(json), QStringLiteral("FileName"));
     CLIENT_LOG_INFO("push scan file name temp is {}", nameText.toStdString());
     const push::PushName name = push::splitPushName(nameText);
+    const QDateTime now = QDateTime::currentDateTime();
     if (name.fileName.isEmpty()) {
         CLIENT_LOG_WARN("file name err use defalut time {}",
-                        QDateTime::currentDateTime()
-                            .toString(QLatin1String(push::kTimeNameFormat))
-                            .toStdString());
+                        now.toString(QLatin1String(push::kTimeNameFormat)).toStdString());
     } else {
         CLIENT_LOG_INFO("file name is {}", name.fileName.toStdString());
     }
-    const QString wanted =
-        push::pushFilePath(m_savePath, nameText, QDateTime::currentDateTime(), kTimeStampedNames);
+    const QString wanted = push::pushFilePath(m_savePath, nameText, now, kTimeStampedNames);
 
     m_file = std::make_unique<QFile>();
     m_filePath = openNewFile(*m_file, wanted);

@@ -100,6 +100,32 @@ constexpr const char16_t* kOriginalMediumInfo =
     u"原稿介质-->正常1 正常2 厚1 厚2 薄--Normal1 Hou1 bao";
 constexpr const char16_t* kNextScanDialogInfo = u"是否连续平板-->是 否-yes no";
 
+// Reads [kozuScanSet] of an existing file; see readScanSetGroup for
+// `fallback`. False, with `tokens` unchanged, when the file is missing.
+bool readScanSetFile(const QString& path, const KozuScannerParam& fallback,
+                     KozuScannerParam& tokens) {
+    AppConfig config(path);
+    if (!config.iniConfInit(true, false)) {
+        return false;
+    }
+    config.beginGroup(key(kScanSetGroup));
+    readScanSetGroup(config, fallback, tokens);
+    config.endGroup();
+    return true;
+}
+
+// The members that are the same in both forms of a record: the user's texts,
+// the integers and the flags.
+void copyPlainMembers(const KozuScannerParam& from, KozuScannerParam& to) {
+    to.FileName = from.FileName;
+    to.PdfPassword = from.PdfPassword;
+    to.Resolution = from.Resolution;
+    to.ExposureLevel = from.ExposureLevel;
+    to.PagesPerFile = from.PagesPerFile;
+    to.NextScanDialog = from.NextScanDialog;
+    to.Impermeability = from.Impermeability;
+}
+
 }  // namespace
 
 QString flagText(bool on) {
@@ -174,14 +200,7 @@ void writeInfosGroup(AppConfig& config) {
 }
 
 bool loadScanSetFile(const QString& path, KozuScannerParam& tokens) {
-    AppConfig config(path);
-    if (!config.iniConfInit(true, false)) {
-        return false;
-    }
-    config.beginGroup(key(kScanSetGroup));
-    readScanSetGroup(config, defaultTokenRecord(), tokens);
-    config.endGroup();
-    return true;
+    return readScanSetFile(path, defaultTokenRecord(), tokens);
 }
 
 bool writeScanSetValue(const QString& path, const QString& name, const QString& value) {
@@ -204,26 +223,14 @@ void fillDisplayRecord(const KozuScannerParam& tokens, KozuScannerParam& display
         display.*member = vonnCommon::covertScanPramEnToCh(tokens.*member);
     }
     display.ClientVersion.clear();
-    display.FileName = tokens.FileName;
-    display.PdfPassword = tokens.PdfPassword;
-    display.Resolution = tokens.Resolution;
-    display.ExposureLevel = tokens.ExposureLevel;
-    display.PagesPerFile = tokens.PagesPerFile;
-    display.NextScanDialog = tokens.NextScanDialog;
-    display.Impermeability = tokens.Impermeability;
+    copyPlainMembers(tokens, display);
 }
 
 void fillTokenRecord(const KozuScannerParam& display, KozuScannerParam& tokens) {
     for (const auto member : kTokenMembers) {
         tokens.*member = vonnCommon::covertScanPramChToEn(display.*member);
     }
-    tokens.FileName = display.FileName;
-    tokens.PdfPassword = display.PdfPassword;
-    tokens.Resolution = display.Resolution;
-    tokens.ExposureLevel = display.ExposureLevel;
-    tokens.PagesPerFile = display.PagesPerFile;
-    tokens.NextScanDialog = display.NextScanDialog;
-    tokens.Impermeability = display.Impermeability;
+    copyPlainMembers(display, tokens);
 }
 
 bool saveScanTemplate(const QString& path, const KozuScannerParam& tokens) {
@@ -245,14 +252,7 @@ bool saveScanTemplate(const QString& path, const KozuScannerParam& tokens) {
 }
 
 bool readScanTemplate(const QString& path, KozuScannerParam& tokens) {
-    AppConfig config(path);
-    if (!config.iniConfInit(true, false)) {
-        return false;
-    }
-    config.beginGroup(key(kScanSetGroup));
-    readScanSetGroup(config, tokens, tokens);
-    config.endGroup();
-    return true;
+    return readScanSetFile(path, tokens, tokens);
 }
 
 bool openScanTemplate(const QString& path, KozuScannerParam& tokens, KozuScannerParam& display) {

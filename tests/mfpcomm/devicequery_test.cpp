@@ -7,12 +7,10 @@
 
 namespace {
 
+using kozutest::kShortWaitMs;
 using kozutest::SimFrame;
 using kozutest::SimRule;
 using kozutest::SimSession;
-
-// Shortened waits where a test waits for silence on purpose.
-constexpr int kShortWaitMs = 400;
 
 TEST(DeviceConfig, SendsItsRecordAndReadsTheDevicesReply) {
     SimSession t;

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,11 @@
 
 namespace {
 
+using kozutest::kShortWaitMs;
 using kozutest::SimFrame;
 using kozutest::SimRule;
 using kozutest::SimSession;
 using Reply = std::unique_ptr<KozuMfpMessage>;
-
-// Shortened waits where a test waits for silence on purpose.
-constexpr int kShortWaitMs = 400;
 
 Reply ask(KozuMfpClinet& session, quint16 type, const QString& json = "{}") {
     return Reply(session.Request(KozuMfpMsgType(type), json, QString()));
@@ -255,6 +254,18 @@ TEST(Exchange, AnUnframeableRequestPutsNoByteOnTheLink) {
         ASSERT_TRUE(session.ConnectDevice());
         const QString huge = QString(R"({"x":")") + QString(65536, 'a') + "\"}";
         EXPECT_FALSE(ask(session, KozuMfpMsgDeviceState, huge));
+        EXPECT_EQ(peer.bytesReceived(), 0);
+    }
+    {
+        // A request file that is there but cannot be opened: its length
+        // could not be announced truthfully, so nothing goes out.
+        CountingPeer peer;
+        KozuMfpClinet session("", "127.0.0.1", peer.port(), 0, 0, {});
+        ASSERT_TRUE(session.ConnectDevice());
+        QTemporaryDir folder;
+        ASSERT_TRUE(QDir(folder.path()).mkdir("print.pdf"));
+        KozuMfpMessage request(KozuMfpMsgPrintStart, "{}", folder.filePath("print.pdf"));
+        EXPECT_FALSE(Reply(session.Request(&request)));
         EXPECT_EQ(peer.bytesReceived(), 0);
     }
 }

@@ -25,9 +25,7 @@ using kozutest::ShortScanWaits;
 using kozutest::SimFrame;
 using kozutest::SimRule;
 using Result = std::unique_ptr<KozuMfpGetFileResult>;
-
-// Waits of the session's transport where a test wants a silent device.
-constexpr int kShortWaitMs = 400;
+using kozutest::kShortWaitMs;
 
 QByteArray contentOf(const QString& path) {
     QFile file(path);

@@ -15,10 +15,12 @@
 namespace {
 
 using kozutest::entriesIn;
+using kozutest::kShortWaitMs;
 using kozutest::ScannerProfile;
 using kozutest::scanParam;
 using kozutest::ScanSim;
 using kozutest::ShortScanWaits;
+using kozutest::SimRule;
 using Result = std::unique_ptr<KozuMfpGetFileResult>;
 
 QString requestedFileName(const QJsonObject& frame) {
@@ -120,6 +122,43 @@ TEST(ContinuousScan, AnEmptyTaskIdWithoutAStartFailsCleanly) {
     }
     EXPECT_TRUE(files.isEmpty());
     EXPECT_TRUE(t.sim.receivedFrames().isEmpty());
+}
+
+// A device that stops answering between pages: the continue or end step
+// fails with the scan start code and fetches nothing.
+TEST(ContinuousScan, ANextStepWithoutReplyFails) {
+    const ShortScanWaits waits;
+    struct Case {
+        KozuMfpMsgType silenced;
+        bool end;
+        const char* details;
+    };
+    const Case cases[] = {
+        {KozuMfpMsgScanContinue, false, "ScanFileContinue do ScanStart ret null"},
+        {KozuMfpMsgScanEnd, true, "ScanFileContinueEnd do ScanEnd ret null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.details);
+        ScanSim t;
+        ASSERT_TRUE(t.ready);
+        KozuMfpScanStartParam param = scanParam("jpeg", "scan_number", true);
+        QVector<QString> files;
+        const Result first(t.session.ScanFileContinueStart(&param, t.dir(), files, ""));
+        ASSERT_TRUE(first);
+        ASSERT_EQ(first->ErrorCode, KozuMfpErrScanContinue);
+
+        const int queries = t.sim.receivedFrames(KozuMfpMsgScanState).size();
+        ASSERT_TRUE(t.sim.addRule(SimRule(c.silenced).silent()));
+        t.session.setTimeOutMs(kShortWaitMs, 0, 0);
+        const Result next(c.end ? t.session.ScanFileContinueEnd(&param, t.dir(), files, "", "")
+                                : t.session.ScanFileContinue(&param, t.dir(), files, ""));
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->ErrorCode, KozuMfpErrScanStart);
+        EXPECT_EQ(next->ErrorDetails, QString(c.details));
+        EXPECT_TRUE(files.isEmpty());
+        EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgScanState).size(), queries);
+        EXPECT_TRUE(t.sim.receivedFrames(KozuMfpMsgGetFile).isEmpty());
+    }
 }
 
 // Outcomes of the continuous start other than a page to confirm.

@@ -17,6 +17,9 @@
 
 namespace kozutest {
 
+// Waits of the session's transport where a test wants a silent device.
+constexpr int kShortWaitMs = 400;
+
 // Collects Qt debug output and every spdlog line (default logger and the
 // library's file logger) while it lives.
 class OutputCapture {

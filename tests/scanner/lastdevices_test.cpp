@@ -88,6 +88,7 @@ TEST(LastDevices, IniRecordCheckAndClear) {
     EXPECT_TRUE(kozu::scanner::reachableLastDevices(ini, {}, [](const QString&) {
                     return true;
                 }).isEmpty());
+    EXPECT_FALSE(kozu::scanner::clearLastDevices(ini));
     kozu::scanner::writeChosenDevice(ini, "m", "1.2.3.4", "X&1.2.3.4");
     EXPECT_FALSE(QFile::exists(ini));
 }

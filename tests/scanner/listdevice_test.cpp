@@ -23,6 +23,7 @@
 #include "common/vonncommon.h"
 #include "customControl/ipaddress.h"
 #include "discoveryboxes.h"
+#include "discoverywindows.h"
 #include "kozuscanconst.h"
 #include "listdevice.h"
 #include "listdevicecells.h"
@@ -34,16 +35,9 @@ const QString kNetB = QStringLiteral("net;Norvale.RHA-V958;192.168.1.21");
 const QString kUsb = QStringLiteral("linuxUsbKozu;linuxUsbKozu;206D&0275");
 const QString kOther = QStringLiteral("usbPrinter;printer;lp0");
 
-void setStore(const QString& language, int skin, const QString& useQss = QStringLiteral("yes")) {
-    vonnCommon::setLanguageShow(language);
-    vonnCommon::setUiSkinType(skin);
-    vonnCommon::setUiQss(useQss);
-}
-
-template <typename T = QWidget>
-T* child(QWidget* window, const char* name) {
-    return window->findChild<T*>(QString::fromLatin1(name));
-}
+using kozutest::child;
+using kozutest::mouse;
+using kozutest::setStore;
 
 QStandardItemModel* modelOf(listDevice* list) {
     return qobject_cast<QStandardItemModel*>(child<QTableView>(list, "tableView")->model());
@@ -58,14 +52,6 @@ void clickRow(listDevice* list, int row) {
     const QModelIndex index = table->model()->index(row, 0);
     table->setCurrentIndex(index);
     emit table->clicked(index);
-}
-
-void mouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button,
-           Qt::MouseButtons buttons) {
-    const QPoint global = w->mapToGlobal(local);
-    QCursor::setPos(global);
-    QMouseEvent event(type, QPointF(local), QPointF(global), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "kozuscanconst.h"
 #include "look/clientfont.h"
 #include "mainwindow.h"
+#include "mainwindowtestkit.h"
 #include "shotbackdrop.h"
 
 namespace {
@@ -31,17 +32,6 @@ constexpr int kSettleMs = 600;
 constexpr int kPages = 6;
 // A4 at 100 dpi.
 const QSize kPageSize(827, 1169);
-
-bool copyDefaults(const QString& folder) {
-    const QDir config(QStringLiteral(KOZU_CLIENT_CONFIG_DIR));
-    for (const QString& name : {kozuScanConfig, scanSetDefCfg}) {
-        if (!QFile::copy(config.filePath(name), QDir(folder).filePath(name))) {
-            return false;
-        }
-        QFile(QDir(folder).filePath(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
-    return true;
-}
 
 // A page of a made-up report: heading, text lines and a bar chart.
 QImage reportPage(int number) {
@@ -104,7 +94,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QTemporaryDir folder;
-    if (!folder.isValid() || !copyDefaults(folder.path())) {
+    if (!folder.isValid() || !kozutest::copyShippedInis(folder.path())) {
         std::fprintf(stderr, "cannot prepare the ini files\n");
         return 1;
     }

@@ -11,12 +11,10 @@
 #include <QTableView>
 #include <QtTest>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <memory>
 
 #include "common/vonncommon.h"
+#include "filesizelimit.h"
 #include "kozupixitem.h"
 #include "mainwindow.h"
 #include "mainwindowtestkit.h"
@@ -26,14 +24,12 @@
 #include "testpictures.h"
 
 using kozutest::child;
+using kozutest::FileSizeLimit;
 using kozutest::ModalBoxes;
 using kozutest::ProgramFolder;
+using kozutest::u8;
 
 namespace {
-
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 // A picture whose every pixel differs, so that its JPEG is not tiny and a
 // turn can be told from the original.
@@ -46,26 +42,6 @@ QImage busyPicture(int width, int height) {
     }
     return image;
 }
-
-// Writes beyond this many bytes fail for the process while it lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 QByteArray contents(const QString& path) {
     QFile file(path);

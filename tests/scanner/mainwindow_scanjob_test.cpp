@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "common/vonncommon.h"
+#include "filesizelimit.h"
 #include "formscancontiue.h"
 #include "mainwindow.h"
 #include "mainwindowtestkit.h"
@@ -326,28 +327,39 @@ private slots:
     void failedCropKeepsThePage_data() {
         QTest::addColumn<int>("resolution");
         QTest::addColumn<bool>("garbagePage");
-        QTest::newRow("scale 0") << 50 << false;
-        QTest::newRow("unreadable page") << 300 << true;
+        QTest::addColumn<bool>("fullDisk");
+        QTest::newRow("scale 0") << 50 << false << false;
+        QTest::newRow("unreadable page") << 300 << true << false;
+        QTest::newRow("full disk") << 300 << false << true;
     }
     void failedCropKeepsThePage() {
         QFETCH(int, resolution);
         QFETCH(bool, garbagePage);
+        QFETCH(bool, fullDisk);
         record()->Resolution = resolution;
         fake->steps = {ScanStep{{"p_1.jpeg"}}};
         window->getCutSize(QRect(QPoint(0, 0), QPoint(49, 49)), QSize(500, 700));
         ModalBoxes boxes;
-        if (garbagePage) {
-            // The task's page is replaced by bytes no reader takes.
+        std::unique_ptr<kozutest::FileSizeLimit> diskFull;
+        if (garbagePage || fullDisk) {
             auto runner = fake->runner(client);
-            window->setScanTaskRunner([runner](KozuScannerParam r, QString dst, QString dev) {
-                QVector<QString> files = runner(r, dst, dev);
-                QFile page(files.first());
-                page.open(QIODevice::WriteOnly | QIODevice::Truncate);
-                page.write("not a picture");
-                return files;
-            });
+            window->setScanTaskRunner(
+                [runner, garbagePage, &diskFull](KozuScannerParam r, QString dst, QString dev) {
+                    QVector<QString> files = runner(r, dst, dev);
+                    if (garbagePage) {
+                        // The task's page is replaced by bytes no reader takes.
+                        QFile page(files.first());
+                        page.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                        page.write("not a picture");
+                    } else {
+                        // The page is on the disk; nothing more fits.
+                        diskFull = std::make_unique<kozutest::FileSizeLimit>(64);
+                    }
+                    return files;
+                });
         }
         press();
+        diskFull.reset();
         QCOMPARE(window->scanFiles().size(), 1);
         QVERIFY(QFileInfo::exists(window->scanFiles().first()));
         QVERIFY(!window->scanFiles().first().contains(QStringLiteral("-cut")));

@@ -23,22 +23,12 @@
 #include "kozuscanconst.h"
 #include "look/clientfont.h"
 #include "mainwindow.h"
+#include "mainwindowtestkit.h"
 #include "protocol/protocolclient.h"
 
 namespace {
 
 constexpr int kSettleMs = 400;
-
-bool copyDefaults(const QString& folder) {
-    const QDir config(QStringLiteral(KOZU_CLIENT_CONFIG_DIR));
-    for (const QString& name : {kozuScanConfig, scanSetDefCfg}) {
-        if (!QFile::copy(config.filePath(name), QDir(folder).filePath(name))) {
-            return false;
-        }
-        QFile(QDir(folder).filePath(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    }
-    return true;
-}
 
 KozuMfpGetDeviceStateResult* faultyState() {
     auto* state = new KozuMfpGetDeviceStateResult(QStringLiteral("{}"));
@@ -68,7 +58,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QTemporaryDir folder;
-    if (!folder.isValid() || !copyDefaults(folder.path())) {
+    if (!folder.isValid() || !kozutest::copyShippedInis(folder.path())) {
         std::fprintf(stderr, "cannot prepare the ini files\n");
         return 1;
     }

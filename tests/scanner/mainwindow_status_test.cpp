@@ -22,12 +22,9 @@
 using kozutest::child;
 using kozutest::ModalBoxes;
 using kozutest::ProgramFolder;
+using kozutest::u8;
 
 namespace {
-
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 constexpr int kStateEveryMs = 10;
 constexpr int kRuleBoxShownMs = 200;

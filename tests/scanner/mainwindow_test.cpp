@@ -35,12 +35,9 @@
 using kozutest::child;
 using kozutest::ModalBoxes;
 using kozutest::ProgramFolder;
+using kozutest::u8;
 
 namespace {
-
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 #if KOZU_WINDOWS_BUILD
 constexpr int kCloseRefusals = 49;

@@ -21,16 +21,26 @@
 
 namespace kozutest {
 
+// Copies the two shipped default ini files into `folder`, writable by their
+// owner; false when one could not be copied.
+inline bool copyShippedInis(const QString& folder) {
+    const QDir config(QStringLiteral(KOZU_CLIENT_CONFIG_DIR));
+    for (const QString& name : {kozuScanConfig, scanSetDefCfg}) {
+        const QString target = QDir(folder).filePath(name);
+        if (!QFile::copy(config.filePath(name), target)) {
+            return false;
+        }
+        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    return true;
+}
+
 // The two ini files in a folder of their own, copied from the shipped
 // defaults; tests change single keys before the window reads them.
 class ProgramFolder {
 public:
     ProgramFolder() {
-        const QDir config(QStringLiteral(KOZU_CLIENT_CONFIG_DIR));
-        for (const QString& name : {kozuScanConfig, scanSetDefCfg}) {
-            QFile::copy(config.filePath(name), path(name));
-            QFile(path(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
+        copyShippedInis(m_dir.path());
         // Scans go to a folder of the test, not to a desktop.
         QDir(m_dir.path()).mkdir(QStringLiteral("out"));
         setMain(QStringLiteral("Log/OutPutPath"), outFolder());
@@ -73,6 +83,11 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// A text from UTF-8 source, for the windows' Chinese and Russian words.
+inline QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 template <typename T = QWidget>
 T* child(QWidget* window, const char* name) {

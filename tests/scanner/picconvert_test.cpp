@@ -9,6 +9,7 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include "filesizelimit.h"
 #include "modalboxes.h"
 #include "picConvert/tiffcovert.h"
 #include "testpictures.h"
@@ -286,6 +287,30 @@ private slots:
         QVERIFY(!QFile::exists(path("scan_1.jpg")));
         QVERIFY(!QFile::exists(path("scan_3.jpg")));
         QVERIFY(QFile::exists(tiff));
+    }
+
+    // On a full disk neither the split nor the PDF leaves a file, and an
+    // earlier PDF keeps its contents.
+    void fullDiskLeavesNothingBehind() {
+        const QString tiff = makeThreePageTiff(QStringLiteral("full.tif"));
+        QVERIFY(!tiff.isEmpty());
+        QVERIFY(kozutest::writeJpeg(path("p1.jpg"), kozutest::plainPicture(40, 40, Qt::red)));
+        QFile old(path("p1.pdf"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an earlier document");
+        old.close();
+        const QStringList before = filesIn(m_dir.path());
+        tiffCovert covert;
+        QVector<QString> produced;
+        QString pdfPath;
+        {
+            const kozutest::FileSizeLimit fullDisk(64);
+            QVERIFY(!covert.covertTiffToJpg({tiff}, produced));
+            QVERIFY(!pdfWith(covert, {path("p1.jpg")}, pdfPath));
+        }
+        QVERIFY(produced.isEmpty());
+        QCOMPARE(filesIn(m_dir.path()), before);
+        QCOMPARE(contentsOf(path("p1.pdf")), QByteArray("an earlier document"));
     }
 
     // Pages of every kind a device stores go page by page into JPEG files

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <opencv2/imgcodecs.hpp>
@@ -12,6 +13,7 @@
 
 #include <vector>
 
+#include "filesizelimit.h"
 #include "picturelist.h"
 #include "picturelistload.h"
 
@@ -292,6 +294,36 @@ TEST_F(PictureFiles, PictureFilesStopAtTheFirstUnreadableOneAndAtTheCap) {
         ASSERT_EQ(loaded.pictures.at(i).cols,
                   pictures::reducedSize(QSize(30 + i, 45), loaded.divisor).width());
     }
+}
+
+// A write that fails on a full disk, whether its bytes still wait in the
+// file's buffer (small) or went out on the way (large), leaves the path as it
+// was: no new file, an older one unchanged, no temporary left behind.
+TEST_F(PictureFiles, SavedPictureIsWholeOrNothingOnAFullDisk) {
+    for (const QSize size : {QSize(8, 8), QSize(100, 100)}) {
+        SCOPED_TRACE(size.width());
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString fresh = path(QStringLiteral("fresh-%1.bmp").arg(size.width()));
+        const QString older = path(QStringLiteral("older-%1.bmp").arg(size.width()));
+        QFile old(older);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("older bytes");
+        old.close();
+        {
+            kozutest::FileSizeLimit full(64);
+            EXPECT_FALSE(pictures::savePictureFile(fresh, picture, "bmp"));
+            EXPECT_FALSE(pictures::savePictureFile(older, picture, "bmp"));
+        }
+        EXPECT_FALSE(QFile::exists(fresh));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("older bytes"));
+        old.close();
+
+        ASSERT_TRUE(pictures::savePictureFile(fresh, picture, "bmp"));
+        EXPECT_EQ(QImage(fresh).size(), size);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);
 }
 
 TEST(PictureListTurn, QuarterTurnsFollowTheScreen) {

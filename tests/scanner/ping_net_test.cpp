@@ -89,8 +89,7 @@ private slots:
 
     void rememberedDeviceIsOfferedOnlyWhenItAnswers() {
         // The check both searches run on the remembered devices.
-        const QVector<QString> offered = kozu::scanner::reachableLastDevices(
-            ini, {}, [](const QString& address) { return vonnCommon::isPingOk(address); });
+        const QVector<QString> offered = kozu::scanner::reachableLastDevicesWaiting(ini, {});
         QCOMPARE(offered,
                  QVector<QString>{kozu::scanner::lastDeviceInfo("RLU-PV8&" + answering())});
     }

@@ -103,6 +103,34 @@ TEST(PostScanTest, ImageMagickArgumentsByFormat) {
     }
 }
 
+TEST(PostScanTest, RunProgramTellsAMissingAFailingAndAnOverrunningProgramFromSuccess) {
+    const QString shell = QStringLiteral("/bin/sh");
+    const ps::ProgramRun missing =
+        ps::runProgram(QStringLiteral("/nonexistent/tool"), {}, 2000, 2000);
+    EXPECT_FALSE(missing.started);
+    EXPECT_FALSE(missing.succeeded());
+
+    const ps::ProgramRun failing =
+        ps::runProgram(shell, {"-c", "echo partial; echo noise >&2; exit 3"}, 2000, 10000);
+    EXPECT_TRUE(failing.started);
+    EXPECT_TRUE(failing.finished);
+    EXPECT_EQ(failing.exitCode, 3);
+    EXPECT_EQ(failing.output, QByteArray("partial\n"));
+    EXPECT_FALSE(failing.succeeded());
+
+    // Killed at its bound: never a success, whatever it printed first.
+    const ps::ProgramRun overrun =
+        ps::runProgram(shell, {"-c", "echo early; exec sleep 30"}, 2000, 300);
+    EXPECT_TRUE(overrun.started);
+    EXPECT_FALSE(overrun.finished);
+    EXPECT_EQ(overrun.exitCode, -1);
+    EXPECT_FALSE(overrun.succeeded());
+
+    const ps::ProgramRun fine = ps::runProgram(shell, {"-c", "echo done"}, 2000, 10000);
+    EXPECT_TRUE(fine.succeeded());
+    EXPECT_EQ(fine.output, QByteArray("done\n"));
+}
+
 class PdfPagesTest : public ::testing::Test {
 protected:
     void SetUp() override {

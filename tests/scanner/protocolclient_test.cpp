@@ -5,16 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <QThread>
-
-#include <functional>
 
 #include "common/vonncommon.h"
 #include "kozuscanconst.h"
+#include "pollingtestkit.h"
 #include "protocol/appconfig.h"
 #include "protocol/protocolclient.h"
 #include "simdevice.h"
@@ -23,30 +20,14 @@ namespace {
 
 using kozutest::SimDevice;
 using kozutest::SimRule;
+using pollingtest::kConfigType;
+using pollingtest::spinUntil;
+using pollingtest::str;
 
-constexpr quint16 kConfigType = 4;
 // No device listens here: the simulated devices take 127.0.0.N.
 const QString kNobodyAddress = QStringLiteral("127.0.3.1");
 // Longer than the 1000 ms after which a USB set-up sends the device type again.
 constexpr int kResendWaitMs = 3000;
-
-std::string str(const QString& text) {
-    return text.toStdString();
-}
-
-// Runs the event loop until the condition holds or the time is up.
-bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.hasExpired(timeoutMs)) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // What the client tells the main window.
 struct Recorder {
@@ -91,21 +72,9 @@ protected:
             config.WriteConfig(QStringLiteral("device1"), QStringLiteral("old&10.0.0.5"));
             config.endGroup();
         }
-        vonnCommon::setCfgFilePath(iniPath);
-        vonnCommon::setLanguageShow(QStringLiteral("english"));
-        vonnCommon::setDeviceTestMode(QStringLiteral("no"));
-        vonnCommon::setDeviceSleepState(QStringLiteral("yes"));
-        vonnCommon::setLogUseSysPath(false);
-        vonnCommon::setDeviceIsManual(false);
+        pollingtest::resetStore(iniPath);
         vonnCommon::setDeviceInfo(QStringLiteral("net;Norvale.Before.1;10.0.0.1"));
-        vonnCommon::setDeviceName(QString());
-        vonnCommon::setScanModeType(QString());
         vonnCommon::setShowServerVersion(QString());
-        vonnCommon::setTavik(DEVICE_NAME_MERROW_MODEL_DUPLEX);
-        vonnCommon::setPj6MulitiScan(DEVICE_NAME_PJ6_MODEL_DUPLEX);
-        vonnCommon::setGq(DEVICE_NAME_GQ_MODEL_DUPLEX);
-        vonnCommon::setTavikUsb(DEVICE_NAME_MERROW_WIN_USB);
-        vonnCommon::setTavikUsbMultiScan(DEVICE_NAME_MERROW_USB_MULTI_SCAN);
     }
 
     QString lastDevice() const {

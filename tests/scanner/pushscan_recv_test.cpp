@@ -258,6 +258,19 @@ TEST_F(PushReceive, RefusedHeadersWriteNothingAndEndTheConnection) {
     }
 }
 
+TEST_F(PushReceive, AFolderThatCannotTakeTheFileEndsTheConnection) {
+    const QString missing = folder() + "/not-there";
+    PushLink link(missing);
+    ASSERT_TRUE(link.open());
+    link.send(deviceFrame(kPushType, 0, pushJson("lost.jpg"), fileBytes(200)));
+    ASSERT_TRUE(link.ended());
+    EXPECT_TRUE(link.stored.isEmpty());
+    EXPECT_EQ(link.failures.size(), 1);
+    EXPECT_TRUE(link.deviceDisconnected());
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_TRUE(filesIn(folder()).isEmpty());
+}
+
 TEST_F(PushReceive, AChunkWithoutTheMarkerIsDroppedAndTheNextFrameCounts) {
     PushLink link(folder());
     ASSERT_TRUE(link.open());

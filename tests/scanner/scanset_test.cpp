@@ -3,9 +3,6 @@
 // record forms.
 #include <gtest/gtest.h>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
-
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -13,6 +10,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "logcatcher.h"
 #include "scanset/kozuscannerparam.h"
 #include "scanset/scansetini.h"
 
@@ -79,6 +77,11 @@ protected:
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+
+    static QByteArray contentsOfFile(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     QString readKey(const QString& file, const QString& key) const {
@@ -268,6 +271,15 @@ TEST_F(ScanSetIniTest, SavingWhereNoFileCanBeMadeFails) {
         scanset::saveScanTemplate(path("plain-file") + QStringLiteral("/t.ini"), unusualRecord()));
 }
 
+TEST_F(ScanSetIniTest, SingleKeyWhereNoFileCanBeMadeFails) {
+    writeFile(path("plain-file"), "not a folder");
+    const QString unreachable = path("plain-file") + QStringLiteral("/scan.ini");
+    EXPECT_FALSE(scanset::writeScanSetValue(unreachable, QStringLiteral("ColorMode"),
+                                            QStringLiteral("fullcolor")));
+    EXPECT_FALSE(scanset::writeScanSetFlag(unreachable, QStringLiteral("NextScanDialog"), true));
+    EXPECT_EQ(contentsOfFile(path("plain-file")), QByteArray("not a folder"));
+}
+
 TEST_F(ScanSetIniTest, TemplateChangesOnlyTheMembersItHolds) {
     writeFile(path("template.ini"), "[kozuScanSet]\nColorMode=grayscale\n");
     KozuScannerParam tokens = unusualRecord();
@@ -371,29 +383,8 @@ TEST(ScanSetRecords, DisplayRecordConvertsTokensAndCopiesTheRest) {
 
 // --- Acceptance of a record pair and the password -----------------------------------
 
-class CapturedLog {
-public:
-    CapturedLog() : m_sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256)) {
-        spdlog::default_logger()->sinks().push_back(m_sink);
-    }
-    ~CapturedLog() {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), m_sink), sinks.end());
-    }
-    std::string text() const {
-        std::string all;
-        for (const auto& line : m_sink->last_formatted()) {
-            all += line;
-        }
-        return all;
-    }
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> m_sink;
-};
-
 TEST(ScanSetAcceptance, PasswordRuleAndThatThePasswordIsNeverLogged) {
-    CapturedLog log;
+    kozutest::LogCatcher log;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
 

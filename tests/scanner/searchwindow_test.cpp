@@ -9,29 +9,16 @@
 
 #include "common/vonncommon.h"
 #include "dialogsearchdevice.h"
+#include "discoverywindows.h"
 
 namespace {
 
-void setStore(const QString& language, int skin, const QString& useQss = QStringLiteral("yes")) {
-    vonnCommon::setLanguageShow(language);
-    vonnCommon::setUiSkinType(skin);
-    vonnCommon::setUiQss(useQss);
-}
-
-QWidget* child(QWidget* window, const char* name) {
-    return window->findChild<QWidget*>(QString::fromLatin1(name));
-}
+using kozutest::child;
+using kozutest::mouse;
+using kozutest::setStore;
 
 QString textOf(QWidget* window, const char* name) {
     return window->findChild<QLabel*>(QString::fromLatin1(name))->text();
-}
-
-void mouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButton button,
-           Qt::MouseButtons buttons) {
-    const QPoint global = w->mapToGlobal(local);
-    QCursor::setPos(global);
-    QMouseEvent event(type, QPointF(local), QPointF(global), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
 }
 
 }  // namespace

@@ -15,18 +15,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
-
 #include <memory>
 
 #include "common/systemtype.h"
 #include "common/vonncommon.h"
 #include "kozuscanconst.h"
+#include "logcatcher.h"
 #include "modalboxes.h"
 #include "scanset/scansetini.h"
 #include "setting.h"
 #include "settingfamily.h"
+#include "settingtestkit.h"
 #include "testpictures.h"
 
 #if KOZU_WINDOWS_BUILD
@@ -38,7 +37,9 @@ namespace scanset = kozu::scanner::scanset;
 
 namespace {
 
-constexpr int kWideWorkArea = 4000;
+using kozutest::settingkit::child;
+using kozutest::settingkit::itemsOf;
+using kozutest::settingkit::kWideWorkArea;
 
 // Device info strings and names of the families.
 const QString kSkarnName = QStringLiteral("Norvale.RLU-QJ8");
@@ -48,19 +49,6 @@ const QString kCommonInfo = QStringLiteral("net;Norvale.RHA-M900;192.168.1.21");
 const QString kUsbInfo = QStringLiteral(
     "scan-winUsb;Norvale.RHA-M900;\\\\?\\usb#vid_206d&pid_0295#1#{28d78fad-5a12-11d1-ae5b-"
     "0000f803a8c2}");
-
-template <typename T = QWidget>
-T* child(QWidget* dialog, const char* name) {
-    return dialog->findChild<T*>(QString::fromLatin1(name));
-}
-
-QStringList itemsOf(QComboBox* combo) {
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i) {
-        items << combo->itemText(i);
-    }
-    return items;
-}
 
 QString iniValue(const QString& path, const QString& group, const QString& key) {
     QSettings ini(path, QSettings::IniFormat);
@@ -83,31 +71,7 @@ void choose(QComboBox* combo, const QString& item) {
     combo->setCurrentIndex(index);
 }
 
-// Catches the log lines of the default logger while it lives.
-class LogCatcher {
-public:
-    LogCatcher() : m_sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(kLines)) {
-        spdlog::default_logger()->sinks().push_back(m_sink);
-    }
-    ~LogCatcher() {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), m_sink), sinks.end());
-    }
-    LogCatcher(const LogCatcher&) = delete;
-    LogCatcher& operator=(const LogCatcher&) = delete;
-
-    QStringList lines() const {
-        QStringList out;
-        for (const std::string& line : m_sink->last_formatted()) {
-            out << QString::fromStdString(line);
-        }
-        return out;
-    }
-
-private:
-    static constexpr size_t kLines = 5000;
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> m_sink;
-};
+using kozutest::LogCatcher;
 
 }  // namespace
 

@@ -25,24 +25,13 @@
 #include "setting.h"
 #include "settingscale.h"
 #include "settingskin.h"
+#include "settingtestkit.h"
 
 namespace {
 
-// A work area large enough that the dialog keeps its scaled size.
-constexpr int kWideWorkArea = 4000;
-
-template <typename T = QWidget>
-T* child(QWidget* dialog, const char* name) {
-    return dialog->findChild<T*>(QString::fromLatin1(name));
-}
-
-QStringList itemsOf(QComboBox* combo) {
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i) {
-        items << combo->itemText(i);
-    }
-    return items;
-}
+using kozutest::settingkit::child;
+using kozutest::settingkit::itemsOf;
+using kozutest::settingkit::kWideWorkArea;
 
 QStringList words(std::initializer_list<const char*> texts) {
     QStringList list;

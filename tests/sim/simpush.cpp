@@ -33,14 +33,7 @@ bool parsePushPlan(const QJsonObject& command, ReplyPlan* plan, QString* error) 
         *error = "a push takes no \"silent\", \"closeAfter\", \"nth\" or \"once\"";
         return false;
     }
-    plan->stray = parsed->stray;
-    for (const FrameTemplate& extra : parsed->before) {
-        plan->frames.append(resolveFrame(extra, kTypePushFile));
-    }
-    plan->frames.append(resolveFrame(parsed->reply, kTypePushFile));
-    plan->delayMs = parsed->delayMs;
-    plan->split = parsed->split;
-    plan->raw = parsed->raw;
+    *plan = planOf(*parsed, kTypePushFile);
     return true;
 }
 

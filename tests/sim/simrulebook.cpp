@@ -291,6 +291,20 @@ OutFrame resolveFrame(const FrameTemplate& frame, quint16 requestType) {
     return out;
 }
 
+ReplyPlan planOf(const Rule& rule, quint16 requestType) {
+    ReplyPlan plan;
+    plan.stray = rule.stray;
+    for (const FrameTemplate& extra : rule.before) {
+        plan.frames.append(resolveFrame(extra, requestType));
+    }
+    plan.frames.append(resolveFrame(rule.reply, requestType));
+    plan.delayMs = rule.delayMs;
+    plan.split = rule.split;
+    plan.raw = rule.raw;
+    plan.closeAfter = rule.closeAfter;
+    return plan;
+}
+
 const char* answerName(Decision::Answer answer) {
     switch (answer) {
         case Decision::Answer::Default:
@@ -353,17 +367,7 @@ Decision RuleBook::decide(quint16 requestType) {
             decision.answer = Decision::Answer::Silent;
         } else {
             decision.answer = Decision::Answer::Rule;
-            ReplyPlan plan;
-            plan.stray = rule.stray;
-            for (const FrameTemplate& extra : rule.before) {
-                plan.frames.append(resolveFrame(extra, requestType));
-            }
-            plan.frames.append(resolveFrame(rule.reply, requestType));
-            plan.delayMs = rule.delayMs;
-            plan.split = rule.split;
-            plan.raw = rule.raw;
-            plan.closeAfter = rule.closeAfter;
-            decision.plan = plan;
+            decision.plan = planOf(rule, requestType);
         }
         if (rule.once) {
             m_rules.remove(i);

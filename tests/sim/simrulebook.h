@@ -86,6 +86,8 @@ struct Decision {
 
 std::optional<Rule> parseRule(const QJsonObject& json, QString* error);
 OutFrame resolveFrame(const FrameTemplate& frame, quint16 requestType);
+// What a (not silent) rule sends for a request of `requestType`.
+ReplyPlan planOf(const Rule& rule, quint16 requestType);
 const char* answerName(Decision::Answer answer);
 
 class RuleBook {

@@ -49,16 +49,6 @@ protected:
     CleanBus clean;
 };
 
-QList<CbrelUsbFilter> knownModelFilter() {
-    QList<CbrelUsbFilter> filters;
-    for (const CbrelKnownModel& row : knownModels()) {
-        CbrelUsbFilter filter(row.vidpid.vid, row.vidpid.pid);
-        filter.knownModel = &row;
-        filters.append(filter);
-    }
-    return filters;
-}
-
 const CbrelKnownModel* rowFor(const char* pid) {
     for (const CbrelKnownModel& row : knownModels()) {
         if (row.vidpid.pid == QLatin1String(pid)) {
@@ -103,7 +93,7 @@ TEST_F(MonitorDiscovery, InstanceIdsMatchTheKnownModelsInAnyCase) {
     scanner.interfaceGuids = {"{11111111-2222-3333-4444-555555555555}"};
     theBus().plug(scanner);
 
-    const auto found = enumUsbPrinters(knownModelFilter());
+    const auto found = enumUsbPrinters(knownModelFilters());
     ASSERT_EQ(found.keys(), (QStringList{"USB\\VID_206D&PID_0231\\KZ1",
                                          "USB\\VID_206D&PID_0236&MI_00\\7&1A2B&0&0000",
                                          "usb\\vid_206d&pid_0244\\kz2"}));
@@ -120,7 +110,7 @@ TEST_F(MonitorDiscovery, AnEmptyProductMatchesAllAndTheFirstEntryWins) {
     plug("USB\\VID_206D&PID_9999\\KZ9");
     plug("USB\\VID_3664&PID_0001\\T1");
     QList<CbrelUsbFilter> filters = {CbrelUsbFilter("206D", QString())};
-    filters.append(knownModelFilter());
+    filters.append(knownModelFilters());
     const auto found = enumUsbPrinters(filters);
     ASSERT_EQ(found.size(), 2);
     for (const CbrelUsbDevKnInfo& info : found) {
@@ -140,7 +130,7 @@ TEST_F(MonitorDiscovery, AnInstanceIdTooLongForItsBufferEndsTheWalk) {
     plug(tooLong);
     plug(kOtherPrinterId);  // after the long one: never reached
     DebugCapture debug;
-    const auto found = enumUsbPrinters(knownModelFilter());
+    const auto found = enumUsbPrinters(knownModelFilters());
     EXPECT_EQ(found.keys(), QStringList{QString::fromStdString(fits)});
     EXPECT_EQ(debug.startingWith("(brel)"), QStringList{kNoInstanceId});
 }
@@ -149,7 +139,7 @@ TEST_F(MonitorDiscovery, NoDeviceListMeansNoPrinters) {
     plug(kPrinterId);
     theBus().setDeviceListsFail(true);
     DebugCapture debug;
-    EXPECT_TRUE(enumUsbPrinters(knownModelFilter()).isEmpty());
+    EXPECT_TRUE(enumUsbPrinters(knownModelFilters()).isEmpty());
     EXPECT_TRUE(collectStates().isEmpty());
     EXPECT_EQ(debug.startingWith("(brel)"), (QStringList{kNoDeviceList, kNoDeviceList}));
 }
@@ -436,6 +426,32 @@ TEST_F(MonitorDiscovery, SimulatedPrinterFilePlacesPrintersAndQueues) {
     EXPECT_EQ(error, "line 1: a value before the first [device instance id]");
     EXPECT_FALSE(bus::parseSimulatedPrinters("[A]\nport = one\n", &printers, &error));
     EXPECT_EQ(error, "line 2: port is a number");
+}
+
+TEST(MonitorSimulatedPrinterFile, BadLinesAreNamedAndLeaveTheListAlone) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"[]\n", "line 1: a printer is written as [device instance id]"},
+        {"[USB\\VID_206D\n", "line 1: a printer is written as [device instance id]"},
+        {"# c\n[A]\nqueue\n", "line 3: expected key = value"},
+        {"[A]\nport = -1\n", "line 2: port is a number"},
+        {"[A]\nport = 4294967296\n", "line 2: port is a number"},
+        {"[A]\nport = 0x\n", "line 2: port is a number"},
+        {"[A]\nattributes = 0x24O\n", "line 2: attributes is a number"},
+        {"[A]\ncolour = red\n", "line 2: unknown key 'colour'"},
+    };
+    for (const Case& c : cases) {
+        std::vector<bus::SimPrinterEntry> printers(1);
+        printers[0].instanceId = "KEPT";
+        std::string error;
+        EXPECT_FALSE(bus::parseSimulatedPrinters(c.text, &printers, &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        ASSERT_EQ(printers.size(), 1u) << c.text;
+        EXPECT_EQ(printers[0].instanceId, "KEPT") << c.text;
+    }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ using monitortest::kOtherPrinterId;
 using monitortest::kPrinterId;
 using monitortest::RoundGate;
 using monitortest::Sts;
+using monitortest::waitForSleepers;
 
 namespace {
 
@@ -29,13 +30,6 @@ QTextEdit* pane(QWidget* window, const char* name) {
 
 QPushButton* button(QWidget* window, const char* name) {
     return window->findChild<QPushButton*>(name);
-}
-
-// Waits until a poll thread sleeps between rounds.
-void waitForSleepers(int count) {
-    while (CbrelTrd::sleepersForTests() < count) {
-        QThread::yieldCurrentThread();
-    }
 }
 
 Sts idleSts() {

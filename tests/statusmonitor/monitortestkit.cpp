@@ -2,8 +2,10 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 #include <cstdio>
 
+#include "breltrd.h"
 #include "devicebus/usbprinter.h"
 
 namespace monitortest {
@@ -111,6 +113,12 @@ void RoundGate::open() {
     std::lock_guard<std::mutex> guard(lock_);
     open_ = true;
     changed_.notify_all();
+}
+
+void waitForSleepers(int count) {
+    while (CbrelTrd::sleepersForTests() < count) {
+        QThread::yieldCurrentThread();
+    }
 }
 
 }  // namespace monitortest

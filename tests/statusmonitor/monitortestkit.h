@@ -74,6 +74,11 @@ private:
     bool open_ = false;
 };
 
+// Waits until `count` threads sleep in CbrelTrd::sleepSeconds (a poll thread
+// between its rounds). Ends only through the condition; a hang is caught by
+// the test's time limit.
+void waitForSleepers(int count);
+
 // Clears the bus before and after each test.
 class CleanBus {
 public:

@@ -24,14 +24,7 @@ using monitortest::deviceIdWith;
 using monitortest::kPrinterId;
 using monitortest::RoundGate;
 using monitortest::Sts;
-
-// Waits until `count` threads sleep in CbrelTrd::sleepSeconds. Ends only
-// through the condition; a hang is caught by the test's time limit.
-void waitForSleepers(int count) {
-    while (CbrelTrd::sleepersForTests() < count) {
-        QThread::yieldCurrentThread();
-    }
-}
+using monitortest::waitForSleepers;
 
 struct Change {
     CbrelStateMap oldStates;

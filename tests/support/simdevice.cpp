@@ -12,6 +12,18 @@
 
 namespace kozutest {
 
+namespace {
+
+QJsonArray rulesJson(const QVector<SimRule>& rules) {
+    QJsonArray list;
+    for (const SimRule& rule : rules) {
+        list.append(rule.toJson());
+    }
+    return list;
+}
+
+}  // namespace
+
 SimDevice::SimDevice(quint16 port, const QVector<SimRule>& initialRules,
                      const QStringList& extraArguments) {
     m_listening = start(port, initialRules, extraArguments);
@@ -35,13 +47,10 @@ bool SimDevice::start(quint16 port, const QVector<SimRule>& initialRules,
                           QStringLiteral("--events"), m_eventsPath};
     arguments << extraArguments;
     if (!initialRules.isEmpty()) {
-        QJsonArray rules;
-        for (const SimRule& rule : initialRules) {
-            rules.append(rule.toJson());
-        }
         const QString scriptPath = m_dir.filePath(QStringLiteral("script.json"));
         QFile script(scriptPath);
-        const QJsonObject command{{"cmd", "setRules"}, {"seq", 0}, {"rules", rules}};
+        const QJsonObject command{
+            {"cmd", "setRules"}, {"seq", 0}, {"rules", rulesJson(initialRules)}};
         if (!script.open(QIODevice::WriteOnly) ||
             script.write(QJsonDocument(command).toJson(QJsonDocument::Compact)) < 0) {
             m_error = QStringLiteral("cannot write the script: %1").arg(script.errorString());
@@ -106,11 +115,7 @@ bool SimDevice::command(QJsonObject command, int timeoutMs) {
 }
 
 bool SimDevice::setRules(const QVector<SimRule>& rules) {
-    QJsonArray list;
-    for (const SimRule& rule : rules) {
-        list.append(rule.toJson());
-    }
-    return command({{"cmd", "setRules"}, {"rules", list}});
+    return command({{"cmd", "setRules"}, {"rules", rulesJson(rules)}});
 }
 
 bool SimDevice::addRule(const SimRule& rule) {

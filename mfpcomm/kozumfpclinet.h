@@ -15,6 +15,8 @@
 #include "kozumfpresults.h"
 
 class KozuMfpClientBase;
+class KozuMfpCopyStartParam;
+class KozuMfpPrintStartParam;
 class KozuMfpScanFlow;
 class KozuMfpScanStartParam;
 
@@ -89,6 +91,21 @@ public:
     KozuMfpGetFileResult* ScanFileTavikModle(KozuMfpScanStartResult start,
                                              KozuMfpScanStartParam* param, QVector<QString>& files);
 
+    // Prints a document: sends it with its print record, then follows the
+    // print job until the device reports it finished (ErrorCode 0, the job's
+    // TaskId), cancelled (9), failed (the device's code, else 267) or the
+    // polling gives up (269). A document that cannot be opened is not sent
+    // (6). The caller owns the result; null when the start got no reply.
+    KozuMfpPrintStartResult* PrintFile(KozuMfpPrintStartParam* param, const QString& file);
+    // Starts a copy job; the caller carries its TaskId to the three calls
+    // below. A reply that cannot be read, or a reply to another request,
+    // gives 269, never success. The caller owns the result; null when the
+    // device did not answer.
+    KozuMfpCopyStartResult* StartCopy(KozuMfpCopyStartParam* param);
+    KozuMfpBaseResult* EndScanCopy(const QString& taskId);
+    KozuMfpBaseResult* ContinueCopy(const QString& taskId);
+    KozuMfpBaseResult* CancelCopy(const QString& taskId);
+
     // Folder into which received files are written; the scan operations set
     // it from their folder argument.
     void setScanFolder(const QString& folder) { m_scanFolder = folder; }
@@ -120,6 +137,7 @@ private:
     bool writeRequest(const KozuMfpMessage& message);
     KozuMfpMessage* receiveReply(ReadMode mode);
     KozuMfpMessage* readFrame(ReadMode mode);
+    KozuMfpBaseResult* steerCopy(KozuMfpMsgType type, const QString& taskId, const char* operation);
     bool continuationTaskId(const QString& taskId, const char* operation, QString* sent);
 
     std::unique_ptr<KozuMfpClientBase> m_transport;

@@ -92,6 +92,13 @@ inline bool parse(const QString& jsonText, rapidjson::Document& doc) {
     return !doc.HasParseError();
 }
 
+// True when the text parses as one strict JSON document whose root is an
+// object: a reply that can be read at all.
+inline bool isObject(const QString& jsonText) {
+    rapidjson::Document doc;
+    return parse(jsonText, doc) && doc.IsObject();
+}
+
 template <typename Record, std::size_t N>
 void readFields(const rapidjson::Document& doc, Record& record, const Field<Record> (&table)[N]) {
     for (const Field<Record>& field : table) {

@@ -5,10 +5,9 @@
 
 #include <memory>
 
-#include <rapidjson/document.h>
-
 #include "kozulog.h"
 #include "kozumfpclinet.h"
+#include "kozumfpjson.h"
 #include "kozumfpparams.h"
 #include "kozumfpprotocol.h"
 #include "kozumfpscanflow.h"
@@ -20,13 +19,6 @@ namespace {
 
 using kozu::kDeviceTypeTavik;
 constexpr const char* kTempFileName = "/tmp.dat";
-
-bool isJsonObject(const QString& json) {
-    const QByteArray utf8 = json.toUtf8();
-    rapidjson::Document doc;
-    doc.Parse(utf8.constData(), utf8.size());
-    return !doc.HasParseError() && doc.IsObject();
-}
 
 }  // namespace
 
@@ -104,7 +96,7 @@ KozuMfpBaseResult* KozuMfpClinet::CancelScan(const QString& taskId) {
         result->Description = QStringLiteral("scan cacel");
         result->ErrorDetails = QStringLiteral("query ret scan cacel");
     }
-    const bool readable = isJsonObject(reply->json);
+    const bool readable = kozu::json::isObject(reply->json);
     result->SetReplyRead(readable);
     if ((reply->type != KozuMfpMsgScanCancel || !readable) && result->ErrorCode == 0) {
         // Only a readable cancel reply confirms the cancel.

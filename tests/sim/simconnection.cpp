@@ -4,13 +4,20 @@
 #include <QJsonObject>
 
 #include "simeventlog.h"
+#include "simprintcopy.h"
 #include "simscanner.h"
 
 namespace kozusim {
 
 SimConnection::SimConnection(int id, QTcpSocket* socket, RuleBook& rules, ScanTaskTable& scanner,
-                             EventLog& log, QObject* parent)
-    : QObject(parent), m_id(id), m_socket(socket), m_rules(rules), m_scanner(scanner), m_log(log) {
+                             PrintCopyTable& printer, EventLog& log, QObject* parent)
+    : QObject(parent),
+      m_id(id),
+      m_socket(socket),
+      m_rules(rules),
+      m_scanner(scanner),
+      m_printer(printer),
+      m_log(log) {
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_pause.setSingleShot(true);
@@ -103,6 +110,20 @@ void SimConnection::handleFrame(const ReceivedFrame& frame) {
         m_queue.enqueue(
             {frame.type, m_scanner.answer(frame.type, frame.sendType, frame.json, m_id)});
         startNext();
+        return;
+    }
+    if (decision.answer == Decision::Answer::None && m_printer.enabled() &&
+        PrintCopyTable::handles(frame.type)) {
+        // The frame event goes first, then the job events it causes.
+        const bool silent = m_printer.staysSilent(frame.type, frame.json);
+        event.insert("answer", silent ? "silent" : "printer");
+        m_log.write(event);
+        std::optional<ReplyPlan> plan = m_printer.answer(frame.type, frame.sendType, frame.json,
+                                                         {frame.fileLength, frame.fileCrc32}, m_id);
+        if (plan) {
+            m_queue.enqueue({frame.type, *plan});
+            startNext();
+        }
         return;
     }
     event.insert("answer", answerName(decision.answer));

@@ -16,6 +16,7 @@
 namespace kozusim {
 
 class EventLog;
+class PrintCopyTable;
 class ScanTaskTable;
 
 // The heartbeat request of the push-scan link.
@@ -31,7 +32,7 @@ class SimConnection : public QObject {
     Q_OBJECT
 public:
     SimConnection(int id, QTcpSocket* socket, RuleBook& rules, ScanTaskTable& scanner,
-                  EventLog& log, QObject* parent = nullptr);
+                  PrintCopyTable& printer, EventLog& log, QObject* parent = nullptr);
     int id() const { return m_id; }
     // Drops the link at once; unsent bytes are lost.
     void abort();
@@ -62,6 +63,7 @@ private:
     QTcpSocket* m_socket;
     RuleBook& m_rules;
     ScanTaskTable& m_scanner;
+    PrintCopyTable& m_printer;
     EventLog& m_log;
     FrameReader m_reader;
     QQueue<Pending> m_queue;

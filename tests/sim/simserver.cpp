@@ -13,7 +13,8 @@ namespace kozusim {
 SimServer::SimServer(EventLog& log, QObject* parent)
     : QObject(parent),
       m_log(log),
-      m_scanner([&log](const QJsonObject& event) { log.write(event); }) {
+      m_scanner([&log](const QJsonObject& event) { log.write(event); }),
+      m_printer([&log](const QJsonObject& event) { log.write(event); }) {
     connect(&m_server, &QTcpServer::newConnection, this, &SimServer::onNewConnection);
     connect(&m_heartServer, &QTcpServer::newConnection, this, &SimServer::onNewHeartConnection);
 }
@@ -76,7 +77,7 @@ void SimServer::onNewHeartConnection() {
 
 void SimServer::addConnection(QTcpSocket* socket, bool heartbeat) {
     auto* connection =
-        new SimConnection(m_nextConnectionId++, socket, m_rules, m_scanner, m_log, this);
+        new SimConnection(m_nextConnectionId++, socket, m_rules, m_scanner, m_printer, m_log, this);
     connection->setHeartbeat(heartbeat);
     m_connections.append(connection);
     connect(connection, &SimConnection::closed, this, [this](SimConnection* closed) {
@@ -198,6 +199,18 @@ bool SimServer::execute(const QJsonObject& command, QJsonObject* ack, QString* e
         m_scanner.setProfile(profile);
         m_scanner.setEnabled(command.value("enable").toBool(true));
         ack->insert("scanner", m_scanner.enabled());
+    } else if (cmd == QLatin1String("printer")) {
+        PrinterProfile profile;
+        if (!parsePrinterProfile(command, &profile, error)) {
+            return false;
+        }
+        if (command.contains("enable") && !command.value("enable").isBool()) {
+            *error = "\"enable\" must be true or false";
+            return false;
+        }
+        m_printer.setProfile(profile);
+        m_printer.setEnabled(command.value("enable").toBool(true));
+        ack->insert("printer", m_printer.enabled());
     } else if (cmd == QLatin1String("push")) {
         if (!startPush(command, ack, error)) {
             return false;

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTcpServer>
 
+#include "simprintcopy.h"
 #include "simrulebook.h"
 #include "simscanner.h"
 
@@ -52,6 +53,7 @@ private:
     QTcpServer m_server;
     RuleBook m_rules;
     ScanTaskTable m_scanner;
+    PrintCopyTable m_printer;
     QList<SimConnection*> m_connections;
     QTcpServer m_heartServer;
     // Where the last heartbeat came from and the push port it announced.

@@ -284,6 +284,100 @@ TEST_F(SimDeviceTest, NthOnceAndSilentRulesPickTheirRequest) {
     EXPECT_TRUE(staysQuiet(socket));
 }
 
+// A request frame with a file part; send type 1 inverts the JSON only.
+QByteArray requestWithFile(quint16 type, quint16 sendType, const QByteArray& json,
+                           const QByteArray& file) {
+    return QByteArray("\xAA\x55", 2) + le32(quint32(14 + json.size() + file.size())) + le16(type) +
+           le16(sendType) + le16(quint16(json.size())) + (sendType == 1 ? flipped(json) : json) +
+           file + QByteArray("\x55\xAA", 2);
+}
+
+TEST_F(SimDeviceTest, PrinterChecksumsTheDocumentAndRunsItsJobs) {
+    ASSERT_TRUE(sim.setPrinter(kozutest::PrinterProfile().queuedPolls(1).pages(2)));
+    // CRC-32 of "123456789" is cbf43926.
+    send(socket, requestWithFile(0x0200, 1, R"({"FileName":"a.txt","Copies":1})", "123456789"));
+    const WireFrame started = readFrame(socket);
+    EXPECT_EQ(started.type, 0x8200);
+    EXPECT_EQ(started.sendType, 1);
+    const QJsonObject start = parsed(flipped(started.json));
+    EXPECT_EQ(start.value("ErrorCode").toInt(-1), 0);
+    const QString id = start.value("TaskId").toString();
+    ASSERT_FALSE(id.isEmpty());
+    const auto job = sim.waitForEvent(
+        [](const QJsonObject& e) { return e.value("event").toString() == "printJob"; });
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->value("taskId").toString(), id);
+    EXPECT_EQ(job->value("bytes").toInt(), 9);
+    EXPECT_EQ(job->value("crc32").toString(), "cbf43926");
+    EXPECT_EQ(job->value("fileName").toString(), "a.txt");
+
+    const QByteArray query = QString(R"({"TaskId":"%1","FileName":""})").arg(id).toUtf8();
+    for (const char* state : {"QUEUED", "STARTED", "FINISHED", "FINISHED"}) {
+        send(socket, requestFrame(0x0201, query));
+        const WireFrame reply = readFrame(socket);
+        EXPECT_EQ(reply.type, 0x8201);
+        const QJsonObject body = parsed(reply.json);
+        EXPECT_EQ(body.value("State").toString(), state);
+        EXPECT_EQ(body.value("PageCount").toInt(), QByteArray(state) == "FINISHED" ? 2 : 0);
+    }
+    send(socket, requestFrame(0x0201, R"({"TaskId":"nope"})"));
+    EXPECT_EQ(parsed(readFrame(socket).json).value("ErrorCode").toInt(), 12);
+    // A print start without a document prints nothing.
+    send(socket, requestFrame(0x0200, "{}"));
+    EXPECT_EQ(parsed(readFrame(socket).json).value("ErrorCode").toInt(), 14);
+
+    // A job that fails with a code, and one that falls silent.
+    ASSERT_TRUE(sim.setPrinter(
+        kozutest::PrinterProfile().endWith("ERROR", "jam", "tray 2", 1280, 1).silentAtQuery(2)));
+    send(socket, requestWithFile(0x0200, 0, "{}", "x"));
+    const QString failing = parsed(readFrame(socket).json).value("TaskId").toString();
+    const QByteArray failingQuery = QString(R"({"TaskId":"%1"})").arg(failing).toUtf8();
+    send(socket, requestFrame(0x0201, failingQuery));
+    const QJsonObject error = parsed(readFrame(socket).json);
+    EXPECT_EQ(error.value("State").toString(), "ERROR");
+    EXPECT_EQ(error.value("ErrorCode").toInt(), 1280);
+    EXPECT_EQ(error.value("Description").toString(), "jam");
+    EXPECT_EQ(error.value("ErrorDetails").toString(), "tray 2");
+    send(socket, requestFrame(0x0201, failingQuery));
+    EXPECT_TRUE(staysQuiet(socket));
+    const auto silent = sim.waitForFrame(0x0201, 7);
+    ASSERT_TRUE(silent);
+    EXPECT_EQ(silent->value("answer").toString(), "silent");
+}
+
+TEST_F(SimDeviceTest, CopierStartsAndSteersItsJobs) {
+    ASSERT_TRUE(sim.setPrinter(kozutest::PrinterProfile()));
+    send(socket, requestFrame(0x0100, R"({"Copies":1})"));
+    const QJsonObject start = parsed(readFrame(socket).json);
+    EXPECT_EQ(start.value("ErrorCode").toInt(-1), 0);
+    EXPECT_EQ(start.value("TaskType").toInt(), 2);
+    const QByteArray task =
+        QString(R"({"TaskId":"%1","FileName":""})").arg(start.value("TaskId").toString()).toUtf8();
+    send(socket, requestFrame(0x0100, R"({"Copies":1})"));
+    EXPECT_EQ(parsed(readFrame(socket).json).value("ErrorCode").toInt(), 3);  // busy
+
+    struct Step {
+        quint16 type;
+        int code;
+    } steps[] = {{0x0103, 0}, {0x0103, 0}, {0x0102, 0}, {0x0104, 13}, {0x0103, 13}};
+    for (const Step& step : steps) {
+        send(socket, requestFrame(step.type, task));
+        const WireFrame reply = readFrame(socket);
+        EXPECT_EQ(reply.type, step.type + 0x8000);
+        EXPECT_EQ(parsed(reply.json).value("ErrorCode").toInt(-1), step.code) << step.type;
+    }
+    send(socket, requestFrame(0x0104, R"({"TaskId":"nope"})"));
+    EXPECT_EQ(parsed(readFrame(socket).json).value("ErrorCode").toInt(), 12);
+    const auto ended = sim.waitForEvent([](const QJsonObject& e) {
+        return e.value("kind").toString() == "copy" && e.value("state").toString() == "FINISHED";
+    });
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->value("originals").toInt(), 3);
+    // 0x0101 is no request of this device.
+    send(socket, requestFrame(0x0101, task));
+    EXPECT_TRUE(staysQuiet(socket));
+}
+
 TEST_F(SimDeviceTest, ABrokenRuleIsRefusedAndNamed) {
     QJsonObject typo = SimRule(6).toJson();
     typo.insert("sendTyp", 1);

@@ -134,6 +134,10 @@ bool SimDevice::setScanner(const ScannerProfile& profile) {
     return command(profile.toCommand());
 }
 
+bool SimDevice::setPrinter(const PrinterProfile& profile) {
+    return command(profile.toCommand());
+}
+
 void SimDevice::readNewEvents() const {
     QMutexLocker lock(&m_eventsMutex);
     QFile file(m_eventsPath);

@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 
+#include "printerprofile.h"
 #include "scannerprofile.h"
 #include "simrule.h"
 
@@ -62,6 +63,10 @@ public:
     // Switches the scanner on (scan requests without a rule then go to its
     // task table) and sets how the tasks started from now on behave.
     bool setScanner(const ScannerProfile& profile);
+    // Switches the printer and copier on (print and copy requests without a
+    // rule then go to its job table) and sets how the jobs started from now
+    // on behave.
+    bool setPrinter(const PrinterProfile& profile);
 
     // Every event line so far, in order.
     QVector<QJsonObject> events() const;

@@ -1,0 +1,23 @@
+// Waits of the print job polling. The values are fixed; tests may shorten
+// them through the setter so that a print against a simulated device does not
+// wait a second between state queries or an hour for a silent job.
+#pragma once
+
+#include "kozumfpcomm_export.h"
+
+namespace kozu::printtiming {
+
+// Wait between a print state reply and the next query.
+inline constexpr int kPollIntervalMs = 1000;
+// State queries of one print job before PrintFile gives up on it: an hour at
+// one query a second.
+inline constexpr int kMaxStateQueries = 3600;
+
+KOZUMFPCOMM_EXPORT int pollIntervalMs();
+KOZUMFPCOMM_EXPORT int maxStateQueries();
+
+// For tests only: replace both; values below 1 (below 0 for the interval)
+// restore the fixed ones.
+KOZUMFPCOMM_EXPORT void setPollingForTesting(int pollIntervalMs, int maxStateQueries);
+
+}  // namespace kozu::printtiming

@@ -1,0 +1,558 @@
+// Printing and copying against the simulated device: the device checksums
+// the document it receives, and its print and copy jobs end as the test
+// says (finished, cancelled, failed, silent).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <zlib.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "kozumfpparams.h"
+#include "kozumfpprinttiming.h"
+#include "kozumfpprotocol.h"
+#include "sessiontestkit.h"
+
+namespace {
+
+using kozutest::kShortWaitMs;
+using kozutest::PrinterProfile;
+using kozutest::SimFrame;
+using kozutest::SimRule;
+using kozutest::SimSession;
+
+constexpr quint16 kReplyOf = 0x8000;
+
+// Polling of a few milliseconds, and a bound of `maxQueries` queries, while
+// it lives.
+class ShortPrintPolling {
+public:
+    explicit ShortPrintPolling(int maxQueries = 50) {
+        kozu::printtiming::setPollingForTesting(5, maxQueries);
+    }
+    ~ShortPrintPolling() { kozu::printtiming::setPollingForTesting(-1, -1); }
+    ShortPrintPolling(const ShortPrintPolling&) = delete;
+    ShortPrintPolling& operator=(const ShortPrintPolling&) = delete;
+};
+
+// A connected session to a simulated device with its printer on.
+struct PrintSim : SimSession {
+    explicit PrintSim(const PrinterProfile& profile = PrinterProfile(), int sendType = 0,
+                      int deviceType = 0)
+        : SimSession(sendType, deviceType) {
+        ready = sim.isListening() && sim.setPrinter(profile) && session.ConnectDevice();
+    }
+    bool ready = false;
+};
+
+QString crcText(quint32 crc) {
+    return QString::number(crc, 16).rightJustified(8, '0');
+}
+
+// Pseudo-random bytes: every byte value turns up, the frame's magic and
+// trailer among them.
+class Noise {
+public:
+    QByteArray next(int n) {
+        QByteArray out(n, '\0');
+        for (char& c : out) {
+            m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+            c = char(m_state >> 56);
+        }
+        return out;
+    }
+
+private:
+    quint64 m_state = 0x2545F4914F6CDD1DULL;
+};
+
+// A document on disk and what a device must receive of it.
+struct Document {
+    QString path;
+    qint64 size = 0;
+    QString crc;
+};
+
+// Writes a one-page PDF whose page is a raw RGB picture of side x side
+// pixels, row by row; returns its size and CRC-32.
+Document writePdf(const QString& path, int side) {
+    QFile file(path);
+    Document doc{path, 0, QString()};
+    if (!file.open(QIODevice::WriteOnly)) {
+        return doc;
+    }
+    uLong crc = crc32(0, nullptr, 0);
+    QVector<qint64> offsets;
+    auto put = [&](const QByteArray& bytes) {
+        file.write(bytes);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size()));
+    };
+    auto object = [&](const QByteArray& body) {
+        offsets.append(file.pos());
+        put(QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n");
+    };
+    const qint64 pictureBytes = qint64(side) * side * 3;
+    const QByteArray content = "q 595 0 0 842 0 0 cm /Im0 Do Q";
+    put(QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n"));
+    object("<</Type/Catalog/Pages 2 0 R>>");
+    object("<</Type/Pages/Kids[3 0 R]/Count 1>>");
+    object(
+        "<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Resources<</XObject<</Im0 4 0 R>>>>"
+        "/Contents 5 0 R>>");
+    offsets.append(file.pos());
+    put("4 0 obj\n<</Type/XObject/Subtype/Image/Width " + QByteArray::number(side) + "/Height " +
+        QByteArray::number(side) + "/ColorSpace/DeviceRGB/BitsPerComponent 8/Length " +
+        QByteArray::number(pictureBytes) + ">>\nstream\n");
+    Noise noise;
+    for (int row = 0; row < side; ++row) {
+        put(noise.next(side * 3));
+    }
+    put("\nendstream\nendobj\n");
+    object("<</Length " + QByteArray::number(content.size()) + ">>\nstream\n" + content +
+           "\nendstream");
+    const qint64 xref = file.pos();
+    QByteArray table =
+        "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qint64 offset : offsets) {
+        table += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    }
+    put(table + "trailer\n<</Size " + QByteArray::number(offsets.size() + 1) +
+        "/Root 1 0 R>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
+    doc.size = file.size();
+    doc.crc = crcText(quint32(crc));
+    return doc;
+}
+
+Document writeText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+        return {path, 0, QString()};
+    }
+    const uLong crc =
+        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(text.constData()), text.size());
+    return {path, text.size(), crcText(quint32(crc))};
+}
+
+KozuMfpPrintStartParam printParam(const QString& format, const QString& name) {
+    KozuMfpPrintStartParam param;
+    param.Copies = 1;
+    param.ColorMode = "color";
+    param.PaperSize = "a4";
+    param.Orientation = "portrait";
+    param.DuplexMode = "simplex";
+    param.FileName = name;
+    param.FileFormate = format;
+    return param;
+}
+
+std::optional<QJsonObject> printJob(const kozutest::SimDevice& sim) {
+    return sim.waitForEvent(
+        [](const QJsonObject& e) { return e.value("event").toString() == "printJob"; });
+}
+
+using PrintResult = std::unique_ptr<KozuMfpPrintStartResult>;
+
+// The device gets the document byte for byte in both send types: the JSON is
+// inverted on the wire for send type 1 and read back whole by the device,
+// the document's bytes travel as they are.
+TEST(PrintFile, DeviceReceivesTheDocumentUnchanged) {
+    const ShortPrintPolling polling;
+    QTemporaryDir folder;
+    // A PDF of some 6 MB, and a short text file with non-ASCII text.
+    const Document pdf = writePdf(folder.filePath("report.pdf"), 1448);
+    const Document text = writeText(folder.filePath("note.txt"),
+                                    "Print me.\r\n\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2"
+                                    "\xD0\xB5\xD1\x82 \xE4\xBD\xA0\xE5\xA5\xBD\n");
+    ASSERT_GT(pdf.size, 6 * 1000 * 1000);
+    ASSERT_GT(text.size, 0);
+
+    for (const int sendType : {0, 1}) {
+        for (const Document& doc : {pdf, text}) {
+            const QString what = QString("send type %1, %2").arg(sendType).arg(doc.path);
+            PrintSim t(PrinterProfile().queuedPolls(1).startedPolls(1).pages(3), sendType);
+            ASSERT_TRUE(t.ready) << t.sim.errorString().toStdString();
+            KozuMfpPrintStartParam param = printParam(doc.path.endsWith(".pdf") ? "pdf" : "txt",
+                                                      QFileInfo(doc.path).fileName());
+
+            const PrintResult result(t.session.PrintFile(&param, doc.path));
+            ASSERT_TRUE(result) << what.toStdString();
+            EXPECT_EQ(result->ErrorCode, 0) << what.toStdString();
+            EXPECT_TRUE(result->IsSuccess()) << what.toStdString();
+
+            const auto job = printJob(t.sim);
+            ASSERT_TRUE(job) << what.toStdString();
+            EXPECT_EQ(job->value("bytes").toDouble(), double(doc.size)) << what.toStdString();
+            EXPECT_EQ(job->value("crc32").toString(), doc.crc) << what.toStdString();
+            EXPECT_EQ(job->value("fileName").toString(), param.FileName) << what.toStdString();
+            EXPECT_EQ(result->TaskId, job->value("taskId").toString()) << what.toStdString();
+
+            const auto start = t.sim.waitForFrame(KozuMfpMsgPrintStart);
+            ASSERT_TRUE(start);
+            EXPECT_EQ(start->value("sendType").toInt(), sendType);
+            EXPECT_EQ(start->value("json").toString(), param.ToJson()) << what.toStdString();
+            // QUEUED, STARTED, FINISHED: three queries naming the job.
+            const auto queries = t.sim.receivedFrames(KozuMfpMsgPrintState);
+            ASSERT_EQ(queries.size(), 3) << what.toStdString();
+            EXPECT_EQ(queries.last().value("json").toString(),
+                      QString(R"({"TaskId":"%1","FileName":""})").arg(result->TaskId));
+        }
+    }
+}
+
+// How a print job ends decides the result; the TaskId stays the job's.
+TEST(PrintFile, EndOfTheJob) {
+    struct Case {
+        const char* what;
+        PrinterProfile profile;
+        int code;
+        const char* description;
+        const char* details;
+        int queries;
+    } cases[] = {
+        {"finished", PrinterProfile().startedPolls(2), 0, "", "", 3},
+        {"cancelled", PrinterProfile().endWith("CANCELED", "job cancelled", "at the panel", 0, 2),
+         KozuMfpErrCancel, "job cancelled", "at the panel", 2},
+        {"error with a code", PrinterProfile().endWith("ERROR", "paper jam", "tray 2", 1280, 1),
+         1280, "paper jam", "tray 2", 1},
+        {"error without a code", PrinterProfile().endWith("ERROR", "engine stopped", "", 0, 1),
+         KozuMfpErrSystem, "engine stopped", "", 1},
+        {"start refused", PrinterProfile().startError(5, "module not ready", "printer"), 5,
+         "module not ready", "printer", 0},
+    };
+    QTemporaryDir folder;
+    const Document doc = writeText(folder.filePath("a.txt"), "abc\n");
+    for (const Case& c : cases) {
+        const ShortPrintPolling polling;
+        PrintSim t(c.profile);
+        ASSERT_TRUE(t.ready) << c.what;
+        KozuMfpPrintStartParam param = printParam("txt", "a.txt");
+        const PrintResult result(t.session.PrintFile(&param, doc.path));
+        ASSERT_TRUE(result) << c.what;
+        EXPECT_EQ(result->ErrorCode, c.code) << c.what;
+        EXPECT_EQ(result->Description, QString::fromUtf8(c.description)) << c.what;
+        EXPECT_EQ(result->ErrorDetails, QString::fromUtf8(c.details)) << c.what;
+        EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgPrintState).size(), c.queries) << c.what;
+        if (c.queries > 0) {
+            const auto job = printJob(t.sim);
+            ASSERT_TRUE(job) << c.what;
+            EXPECT_EQ(result->TaskId, job->value("taskId").toString()) << c.what;
+        }
+    }
+}
+
+// Polling never runs for ever: a state that is no end state (letter case
+// counts) ends after the bound with a failure, and so does a job that stops
+// answering or answers with something that cannot be read.
+TEST(PrintFile, PollingEndsWithAFailureRecord) {
+    QTemporaryDir folder;
+    const Document doc = writeText(folder.filePath("a.txt"), "abc\n");
+    struct Case {
+        const char* what;
+        PrinterProfile profile;
+        std::optional<SimRule> rule;
+        int code;
+        const char* details;  // start of ErrorDetails
+        int queries;
+    } cases[] = {
+        {"finished in lower case", PrinterProfile().endWith("finished"), std::nullopt,
+         KozuMfpErrUnknown, "print job did not end within 7 state queries, last state finished", 7},
+        {"never ends", PrinterProfile().startedPolls(1000000), std::nullopt, KozuMfpErrUnknown,
+         "print job did not end within 7 state queries, last state STARTED", 7},
+        {"falls silent", PrinterProfile().silentAtQuery(2), std::nullopt, KozuMfpErrUnknown,
+         "print state query got no reply", 2},
+        {"not JSON", PrinterProfile(), SimRule(KozuMfpMsgPrintState).jsonText("STATE=FINISHED"),
+         KozuMfpErrUnknown, "print query reply is not readable", 1},
+        {"not an object", PrinterProfile(), SimRule(KozuMfpMsgPrintState).jsonText("[1]"),
+         KozuMfpErrUnknown, "print query reply is not readable", 1},
+        {"another type", PrinterProfile(),
+         SimRule(KozuMfpMsgPrintState)
+             .replyType(KozuMfpMsgScanState | kReplyOf)
+             .json({{"ErrorCode", 0}, {"State", "FINISHED"}}),
+         KozuMfpErrUnknown, "print query reply of type 769 instead of 513", 1},
+        {"task unknown to the device", PrinterProfile(),
+         SimRule(KozuMfpMsgPrintState).json({{"ErrorCode", 12}, {"State", ""}}), 12, "", 1},
+    };
+    for (const Case& c : cases) {
+        const ShortPrintPolling polling(7);
+        PrintSim t(c.profile);
+        ASSERT_TRUE(t.ready) << c.what;
+        t.session.setTimeOutMs(kShortWaitMs, 0, 0);
+        if (c.rule) {
+            ASSERT_TRUE(t.sim.addRule(*c.rule)) << c.what;
+        }
+        KozuMfpPrintStartParam param = printParam("txt", "a.txt");
+        const PrintResult result(t.session.PrintFile(&param, doc.path));
+        ASSERT_TRUE(result) << c.what;
+        EXPECT_EQ(result->ErrorCode, c.code) << c.what;
+        EXPECT_FALSE(result->IsSuccess()) << c.what;
+        EXPECT_TRUE(result->ErrorDetails.startsWith(QString::fromUtf8(c.details)))
+            << c.what << ": " << result->ErrorDetails.toStdString();
+        EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgPrintState).size(), c.queries) << c.what;
+        const auto job = printJob(t.sim);
+        ASSERT_TRUE(job) << c.what;
+        EXPECT_EQ(result->TaskId, job->value("taskId").toString()) << c.what;
+    }
+}
+
+TEST(PrintFile, StartReplyThatIsNoAnswer) {
+    QTemporaryDir folder;
+    const Document doc = writeText(folder.filePath("a.txt"), "abc\n");
+    struct Case {
+        const char* what;
+        std::optional<SimRule> rule;
+        bool none;
+        const char* details;
+    } cases[] = {
+        {"silent", SimRule(KozuMfpMsgPrintStart).silent(), true, ""},
+        {"not JSON", SimRule(KozuMfpMsgPrintStart).jsonText("OK"), false,
+         "print start reply is not readable"},
+        {"another type",
+         SimRule(KozuMfpMsgPrintStart)
+             .replyType(KozuMfpMsgDeviceState | kReplyOf)
+             .json({{"ErrorCode", 0}, {"TaskId", "T1"}}),
+         false, "print start reply of type 6 instead of 512"},
+    };
+    for (const Case& c : cases) {
+        const ShortPrintPolling polling;
+        PrintSim t;
+        ASSERT_TRUE(t.ready) << c.what;
+        t.session.setTimeOutMs(kShortWaitMs, 0, 0);
+        ASSERT_TRUE(t.sim.addRule(*c.rule));
+        KozuMfpPrintStartParam param = printParam("txt", "a.txt");
+        const PrintResult result(t.session.PrintFile(&param, doc.path));
+        EXPECT_EQ(!result, c.none) << c.what;
+        if (result) {
+            EXPECT_EQ(result->ErrorCode, KozuMfpErrUnknown) << c.what;
+            EXPECT_TRUE(result->TaskId.isEmpty()) << c.what;
+            EXPECT_TRUE(result->ErrorDetails.startsWith(QString::fromUtf8(c.details))) << c.what;
+        }
+        EXPECT_TRUE(t.sim.receivedFrames(KozuMfpMsgPrintState).isEmpty()) << c.what;
+    }
+}
+
+// A document that cannot be opened puts nothing on the link.
+TEST(PrintFile, DocumentThatCannotBeOpenedSendsNothing) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("folder.pdf"));
+    const Document unreadable = writeText(folder.filePath("locked.pdf"), "%PDF-1.4\n");
+    QFile::setPermissions(unreadable.path, QFileDevice::Permissions());
+    QFile probe(unreadable.path);
+    const bool lockable = !probe.open(QIODevice::ReadOnly);  // not so for root
+
+    QStringList paths{folder.filePath("missing.pdf"), folder.filePath("folder.pdf"), QString()};
+    if (lockable) {
+        paths << unreadable.path;
+    }
+    PrintSim t;
+    ASSERT_TRUE(t.ready);
+    for (const QString& path : paths) {
+        KozuMfpPrintStartParam param = printParam("pdf", "x.pdf");
+        const PrintResult result(t.session.PrintFile(&param, path));
+        ASSERT_TRUE(result) << path.toStdString();
+        EXPECT_EQ(result->ErrorCode, KozuMfpErrFileNotExist) << path.toStdString();
+        EXPECT_EQ(result->Description, KozuMfpProtoCol::GetErrDescription(KozuMfpErrFileNotExist));
+        EXPECT_FALSE(result->IsSuccess());
+    }
+    // The next request is the first frame the device sees.
+    const std::unique_ptr<KozuMfpGetDeviceStateResult> state(t.session.GetDeviceState("", true));
+    ASSERT_TRUE(state);
+    const auto frames = t.sim.receivedFrames();
+    ASSERT_EQ(frames.size(), 1);
+    EXPECT_EQ(frames.first().value("type").toInt(), KozuMfpMsgDeviceState);
+}
+
+// ------------------------------------------------------------------ copying
+
+using BaseResult = std::unique_ptr<KozuMfpBaseResult>;
+using CopyResult = std::unique_ptr<KozuMfpCopyStartResult>;
+
+KozuMfpCopyStartParam copyParam() {
+    KozuMfpCopyStartParam param;
+    param.Copies = 2;
+    param.ColorMode = "color";
+    param.CopyRatio = 100;
+    param.OriginalSource = "platen";
+    param.OriginalSize = "a4";
+    return param;
+}
+
+bool copyState(const kozutest::SimDevice& sim, const QString& state) {
+    return bool(sim.waitForEvent([&state](const QJsonObject& e) {
+        return e.value("event").toString() == "task" && e.value("kind").toString() == "copy" &&
+               e.value("state").toString() == state;
+    }));
+}
+
+TEST(Copy, StartContinueEndAndCancel) {
+    PrintSim t;
+    ASSERT_TRUE(t.ready);
+    KozuMfpCopyStartParam param = copyParam();
+    const CopyResult started(t.session.StartCopy(&param));
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(started->IsSuccess());
+    EXPECT_EQ(started->TaskType, 2);
+    EXPECT_FALSE(started->TaskId.isEmpty());
+    const auto startFrame = t.sim.waitForFrame(KozuMfpMsgCopyStart);
+    ASSERT_TRUE(startFrame);
+    EXPECT_EQ(startFrame->value("json").toString(), param.ToJson());
+
+    BaseResult more(t.session.ContinueCopy(started->TaskId));
+    ASSERT_TRUE(more);
+    EXPECT_TRUE(more->IsSuccess());
+    const auto continueFrame = t.sim.waitForFrame(KozuMfpMsgCopyContinue);
+    ASSERT_TRUE(continueFrame);
+    EXPECT_EQ(continueFrame->value("json").toString(),
+              QString(R"({"TaskId":"%1","FileName":""})").arg(started->TaskId));
+    BaseResult end(t.session.EndScanCopy(started->TaskId));
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->IsSuccess());
+    EXPECT_TRUE(copyState(t.sim, "FINISHED"));
+
+    // The ended job cannot be cancelled; an unknown one is not found.
+    BaseResult late(t.session.CancelCopy(started->TaskId));
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->ErrorCode, KozuMfpErrTaskNotChanged);
+    EXPECT_EQ(late->Description, QString("task not changed"));
+    EXPECT_EQ(late->ErrorDetails, QString("the copy task is FINISHED"));
+    BaseResult unknown(t.session.EndScanCopy("NO-SUCH-TASK"));
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->ErrorCode, KozuMfpErrTaskNotFound);
+
+    // A second job, cancelled while it scans.
+    const CopyResult second(t.session.StartCopy(&param));
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->IsSuccess());
+    BaseResult cancel(t.session.CancelCopy(second->TaskId));
+    ASSERT_TRUE(cancel);
+    EXPECT_TRUE(cancel->IsSuccess());
+    EXPECT_TRUE(copyState(t.sim, "CANCELED"));
+}
+
+// Whatever reply the steering calls get is read only when it answers them:
+// a reply that does not parse, or that answers another request, is a
+// failure and never 0.
+TEST(Copy, SteeringReplies) {
+    const QString longText = QString(3000, QChar(0x4E2D)) + "\"\\";
+    struct Case {
+        const char* what;
+        std::function<SimRule(quint16)> rule;
+        int code;
+        bool read;
+        QString description;
+        QString details;
+    } cases[] = {
+        {"code as a number",
+         [&](quint16 type) {
+             return SimRule(type).json(
+                 {{"ErrorCode", 12}, {"Description", longText}, {"ErrorDetails", "gone"}});
+         },
+         12, true, longText, "gone"},
+        {"code as text",
+         [&](quint16 type) {
+             return SimRule(type).json(
+                 {{"ErrorCode", "12"}, {"Description", "d"}, {"ErrorDetails", longText}});
+         },
+         12, true, "d", longText},
+        {"code that is no number",
+         [](quint16 type) {
+             return SimRule(type).json({{"ErrorCode", "twelve"}});
+         },
+         0, true, "", ""},
+        {"not JSON", [](quint16 type) { return SimRule(type).jsonText("ErrorCode=0"); },
+         KozuMfpErrUnknown, false, KozuMfpProtoCol::GetErrDescription(KozuMfpErrUnknown), ""},
+        {"another type",
+         [](quint16 type) {
+             return SimRule(type)
+                 .replyType(KozuMfpMsgScanCancel | kReplyOf)
+                 .json({{"ErrorCode", 0}});
+         },
+         KozuMfpErrUnknown, false, KozuMfpProtoCol::GetErrDescription(KozuMfpErrUnknown), ""},
+        {"failure frame of type 0 carrying a plain sentence",
+         [](quint16 type) { return SimRule(type).replyType(kReplyOf).jsonText("fail"); },
+         KozuMfpErrUnknown, false, KozuMfpProtoCol::GetErrDescription(KozuMfpErrUnknown), ""},
+    };
+    struct Call {
+        quint16 type;
+        KozuMfpBaseResult* (KozuMfpClinet::*call)(const QString&);
+    } calls[] = {{KozuMfpMsgCopyEnd, &KozuMfpClinet::EndScanCopy},
+                 {KozuMfpMsgCopyContinue, &KozuMfpClinet::ContinueCopy},
+                 {KozuMfpMsgCopyCancel, &KozuMfpClinet::CancelCopy}};
+    PrintSim t;
+    ASSERT_TRUE(t.ready);
+    for (const Call& call : calls) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + ", type " + std::to_string(call.type);
+            ASSERT_TRUE(t.sim.setRules({c.rule(call.type)}));
+            const BaseResult result((t.session.*call.call)("CPY0001"));
+            ASSERT_TRUE(result) << what;
+            EXPECT_EQ(result->ErrorCode, c.code) << what;
+            EXPECT_EQ(result->IsReplyRead(), c.read) << what;
+            EXPECT_EQ(result->Description, c.description) << what;
+            if (c.read) {
+                EXPECT_EQ(result->ErrorDetails, c.details) << what;
+            } else {
+                EXPECT_FALSE(result->ErrorDetails.isEmpty()) << what;
+            }
+        }
+        // No reply at all: none.
+        ASSERT_TRUE(t.sim.setRules({SimRule(call.type).silent()}));
+        t.session.setTimeOutMs(kShortWaitMs, 0, 0);
+        EXPECT_FALSE(BaseResult((t.session.*call.call)("CPY0001")));
+        t.session.setTimeOutMs(3000, 0, 0);
+    }
+}
+
+TEST(Copy, StartReplies) {
+    PrintSim t(PrinterProfile().startError(3, "device busy"));
+    ASSERT_TRUE(t.ready);
+    KozuMfpCopyStartParam param = copyParam();
+    CopyResult busy(t.session.StartCopy(&param));
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->ErrorCode, KozuMfpErrDeviceBusy);
+    EXPECT_EQ(busy->Description, QString("device busy"));
+
+    ASSERT_TRUE(
+        t.sim.addRule(SimRule(KozuMfpMsgCopyStart).json({{"ErrorCode", 0}, {"TaskType", 2}})));
+    const CopyResult noId(t.session.StartCopy(&param));
+    ASSERT_TRUE(noId);
+    EXPECT_TRUE(noId->IsSuccess());
+    EXPECT_TRUE(noId->TaskId.isEmpty());
+
+    ASSERT_TRUE(t.sim.setRules({SimRule(KozuMfpMsgCopyStart).jsonText("{\"ErrorCode\":0,")}));
+    const CopyResult broken(t.session.StartCopy(&param));
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->ErrorCode, KozuMfpErrUnknown);
+    EXPECT_FALSE(broken->IsSuccess());
+}
+
+// The Tavik family's network link carries print and copy as well.
+TEST(PrintCopyTavik, PrintAndCopyOverTheTavikLink) {
+    const ShortPrintPolling polling;
+    QTemporaryDir folder;
+    const Document doc = writePdf(folder.filePath("t.pdf"), 300);
+    PrintSim t(PrinterProfile(), 1, 2);
+    ASSERT_TRUE(t.ready);
+    KozuMfpPrintStartParam param = printParam("pdf", "t.pdf");
+    const PrintResult printed(t.session.PrintFile(&param, doc.path));
+    ASSERT_TRUE(printed);
+    EXPECT_TRUE(printed->IsSuccess());
+    const auto job = printJob(t.sim);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->value("crc32").toString(), doc.crc);
+
+    KozuMfpCopyStartParam copy = copyParam();
+    const CopyResult started(t.session.StartCopy(&copy));
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(started->IsSuccess());
+    const BaseResult cancel(t.session.CancelCopy(started->TaskId));
+    ASSERT_TRUE(cancel);
+    EXPECT_TRUE(cancel->IsSuccess());
+}
+
+}  // namespace

@@ -18,6 +18,8 @@
 #include "kozumfpclienttcptavik.h"
 #include "kozumfpclientusb.h"
 #include "kozumfpclinet.h"
+#include "kozumfpparams.h"
+#include "kozumfpprinttiming.h"
 #include "sessiontestkit.h"
 #include "usbcomm.h"
 #include "usbfakebackend.h"
@@ -287,6 +289,67 @@ TEST(PrinterDeviceFile, FramedRequestAndReply) {
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), page);
     EXPECT_FALSE(QFile::exists(scanDir.filePath("tmp.dat")));
+}
+
+// Reads one request frame whole from the device side.
+QByteArray readRequest(PtyPrinter& device) {
+    QByteArray frame = device.read(12);
+    if (frame.size() < 12) {
+        return frame;
+    }
+    const quint32 total = quint32(quint8(frame[2])) | quint32(quint8(frame[3])) << 8 |
+                          quint32(quint8(frame[4])) << 16 | quint32(quint8(frame[5])) << 24;
+    return frame + device.read(int(total) - 12);
+}
+
+TEST(PrinterDeviceFile, PrintAndCopy) {
+    PtyPrinter device;
+    ASSERT_FALSE(device.path().isEmpty());
+    QTemporaryDir work;
+    QByteArray document(300000, '\0');
+    for (int i = 0; i < document.size(); ++i) {
+        document[i] = char((i * 131) ^ (i >> 9));
+    }
+    QFile file(work.filePath("doc.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(document), document.size());
+    file.close();
+    KozuMfpPrintStartParam print;
+    print.FileName = "doc.pdf";
+
+    KozuMfpClinet session(device.path(), "linuxUsb", 0, 0, 0, {});
+    ASSERT_TRUE(session.ConnectDevice());
+    QByteArray start;
+    QByteArray query;
+    std::thread printer([&] {
+        start = readRequest(device);
+        device.write(kozutest::replyFrame(0x8200, R"({"ErrorCode":0,"TaskId":"PRT7"})"));
+        query = readRequest(device);
+        device.write(kozutest::replyFrame(0x8201, R"({"State":"FINISHED","PageCount":2})"));
+    });
+    kozu::printtiming::setPollingForTesting(5, 10);
+    const std::unique_ptr<KozuMfpPrintStartResult> printed(
+        session.PrintFile(&print, file.fileName()));
+    kozu::printtiming::setPollingForTesting(-1, -1);
+    printer.join();
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(printed->ErrorCode, 0);
+    EXPECT_EQ(printed->TaskId, QString("PRT7"));
+    const QByteArray json = print.ToJson().toUtf8();
+    ASSERT_EQ(start.size(), 14 + json.size() + document.size());
+    EXPECT_EQ(start.mid(12, json.size()), json);
+    EXPECT_TRUE(start.mid(12 + json.size(), document.size()) == document);
+    EXPECT_EQ(start.right(2), hexBytes("55aa"));
+    EXPECT_EQ(query.mid(12, query.size() - 14), QByteArray(R"({"TaskId":"PRT7","FileName":""})"));
+
+    std::thread copier([&] {
+        readRequest(device);
+        device.write(kozutest::replyFrame(0x8102, R"({"ErrorCode":0})"));
+    });
+    const std::unique_ptr<KozuMfpBaseResult> ended(session.EndScanCopy("CPY1"));
+    copier.join();
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(ended->IsSuccess());
 }
 
 TEST(PrinterDeviceFile, NothingToReadWithinThePoll) {

@@ -10,6 +10,8 @@
 
 #include "kozumfpclientskarnlinuxusb.h"
 #include "kozumfpclinet.h"
+#include "kozumfpparams.h"
+#include "kozumfpprinttiming.h"
 #include "sessiontestkit.h"
 #include "umockdevbed.h"
 #include "usbfakebackend.h"
@@ -169,6 +171,84 @@ TEST(LibusbUnderUmockdev, RequestAndReplyPassThroughTheRealLibusb) {
     reply.reset(session.Request(KozuMfpMsgDeviceState, R"({"a":1})", ""));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->json, QString(R"({"State":"ready"})"));
+}
+
+// One request as the host sends it over libusb: each header field, the
+// JSON and every 1024-byte piece of the file a transfer of its own.
+void request(UrbScript& script, quint16 type, const QByteArray& json,
+             const QByteArray& file = QByteArray()) {
+    auto le = [](quint32 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i) {
+            out.append(char(value >> (8 * i)));
+        }
+        return out.toHex();
+    };
+    script.out("aa55");
+    script.out(le(quint32(14 + json.size() + file.size()), 4));
+    script.out(le(type, 2));
+    script.out("0000");
+    script.out(le(quint32(json.size()), 2));
+    script.out(json.toHex());
+    for (int at = 0; at < file.size(); at += 1024) {
+        script.out(file.mid(at, 1024).toHex());
+    }
+    script.out("55aa");
+}
+
+TEST(LibusbUnderUmockdev, PrintAndCopyPassThroughTheRealLibusb) {
+    ASSERT_TRUE(kozutest::UmockdevBed::inMockEnvironment())
+        << "run this program through umockdev-wrapper";
+    kozutest::UmockdevBed bed;
+    std::string error;
+    ASSERT_TRUE(bed.addDevices(deviceDescription(), &error)) << error;
+
+    QTemporaryDir work;
+    QByteArray document(2500, '\0');
+    for (int i = 0; i < document.size(); ++i) {
+        document[i] = char(i * 29 + 7);
+    }
+    const QString documentPath = work.filePath("doc.pdf");
+    QFile documentFile(documentPath);
+    ASSERT_TRUE(documentFile.open(QIODevice::WriteOnly));
+    ASSERT_EQ(documentFile.write(document), document.size());
+    documentFile.close();
+    KozuMfpPrintStartParam print;
+    print.Copies = 1;
+    print.FileName = "doc.pdf";
+    print.FileFormate = "pdf";
+
+    UrbScript script;
+    // The device gets the document in 1024-byte pieces, then the job is
+    // queried until it has finished.
+    request(script, 0x0200, print.ToJson().toUtf8(), document);
+    script.in(4096, kozutest::replyFrame(0x8200, R"({"ErrorCode":0,"TaskId":"PRT1"})"));
+    const QByteArray query = R"({"TaskId":"PRT1","FileName":""})";
+    request(script, 0x0201, query);
+    script.in(4096, kozutest::replyFrame(0x8201, R"({"ErrorCode":0,"State":"STARTED"})"));
+    request(script, 0x0201, query);
+    script.in(4096, kozutest::replyFrame(0x8201, R"({"ErrorCode":0,"State":"FINISHED"})"));
+    // A copy cancel the device refuses.
+    request(script, 0x0104, R"({"TaskId":"CPY1","FileName":""})");
+    script.in(4096, kozutest::replyFrame(0x8104, R"({"ErrorCode":12,"Description":"gone"})"));
+    const QString scriptPath = work.filePath("device.ioctl");
+    ASSERT_TRUE(script.save(scriptPath));
+    ASSERT_TRUE(bed.loadIoctl(kDeviceNode, scriptPath.toStdString(), &error)) << error;
+
+    kozu::printtiming::setPollingForTesting(5, 10);
+    KozuMfpClinet session("206D&0231", "linuxUsbKozu", 0, 0, 0, {});
+    ASSERT_TRUE(session.isLibusbLink());
+    ASSERT_TRUE(session.ConnectDevice());
+    const std::unique_ptr<KozuMfpPrintStartResult> printed(session.PrintFile(&print, documentPath));
+    kozu::printtiming::setPollingForTesting(-1, -1);
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(printed->ErrorCode, 0);
+    EXPECT_EQ(printed->TaskId, QString("PRT1"));
+
+    const std::unique_ptr<KozuMfpBaseResult> cancel(session.CancelCopy("CPY1"));
+    ASSERT_TRUE(cancel);
+    EXPECT_EQ(cancel->ErrorCode, 12);
+    EXPECT_EQ(cancel->Description, QString("gone"));
 }
 
 TEST(LibusbUnderUmockdev, OtherIdsFindNoDevice) {

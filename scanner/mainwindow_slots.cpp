@@ -3,6 +3,7 @@
 
 #include <QMessageBox>
 
+#include "aboutkozuscanner.h"
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
 #include "mainwindow.h"
@@ -27,9 +28,10 @@ void MainWindow::on_btnClose_clicked() {
 }
 
 void MainWindow::on_btnAbout_clicked() {
-    // The about box (aboutKozuScanner) comes with the shared dialogs; until
-    // then the button opens nothing.
-    CLIENT_LOG_WARN("about box not available");
+    // A new box on every press; it stays above this window and frees itself
+    // when it is closed.
+    auto* about = new aboutKozuScanner(nullptr);
+    about->showOver(this);
 }
 
 void MainWindow::on_btnPort_clicked() {

@@ -97,6 +97,9 @@ public:
     // page unless test mode is on in Chinese. False when the main ini is
     // missing.
     bool initLogManage();
+    // Exports the log folder into "scan-log.zip" in `folder` and tells the
+    // user how it went. True when the archive was written.
+    bool exportLogsTo(const QString& folder);
 
     // State for the main window, the later pages and checks.
     bool isSkarnFamily() const {
@@ -224,6 +227,7 @@ private slots:
 #endif
     void on_btnCovertToPdf_clicked();
     void on_btnClearAllPics_clicked();
+    void on_btnLogOut_clicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

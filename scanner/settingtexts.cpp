@@ -45,6 +45,10 @@ stSetUiLanguageShow englishTexts() {
     t.strClearPicsAsk = QStringLiteral("is need clear scan pic?");
     t.strPicNameRule =
         QStringLiteral("The file name prefix cannot contain \"/\", \"\\\" or \"..\"");
+    t.strLogOutDone = QStringLiteral("Logs exported to");
+    t.strLogOutFolderTaken =
+        QStringLiteral("A folder with the archive's name is in the way; nothing was written:");
+    t.strLogOutFailed = QStringLiteral("Log export failed; no archive was written:");
 #if KOZU_WINDOWS_BUILD
     t.strPdfPwdRule = QStringLiteral(
         "Encrypt PDF password rules, passwords are uppercase and lowercase letters or numbers, "
@@ -92,6 +96,9 @@ stSetUiLanguageShow chineseTexts() {
     t.strNo = QStringLiteral("否");
     t.strClearPicsAsk = QStringLiteral("需要清空图片吗");
     t.strPicNameRule = QStringLiteral("文件名前缀不能包含“/”、“\\”或“..”");
+    t.strLogOutDone = QStringLiteral("日志已导出到");
+    t.strLogOutFolderTaken = QStringLiteral("所选位置已有同名文件夹，未写入任何内容：");
+    t.strLogOutFailed = QStringLiteral("日志导出失败，未生成压缩包：");
 #if KOZU_WINDOWS_BUILD
     t.strPdfPwdRule = QStringLiteral("加密pdf密码规则、密码是大小写字母或者数字、长度为0-32");
 #endif
@@ -138,6 +145,10 @@ stSetUiLanguageShow russianTexts() {
     t.strNo = QStringLiteral("Нет");
     t.strClearPicsAsk = QStringLiteral("уверены, что хотите удалить изображения?");
     t.strPicNameRule = QStringLiteral("Префикс имени файла не может содержать «/», «\\» или «..»");
+    t.strLogOutDone = QStringLiteral("Журналы экспортированы в");
+    t.strLogOutFolderTaken =
+        QStringLiteral("В папке уже есть папка с именем архива; ничего не записано:");
+    t.strLogOutFailed = QStringLiteral("Не удалось экспортировать журналы; архив не создан:");
 #if KOZU_WINDOWS_BUILD
     t.strPdfPwdRule =
         QStringLiteral("Правила шифрования PDF, пароль - это буква или число, длина 0-32");

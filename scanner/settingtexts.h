@@ -52,6 +52,11 @@ struct stSetUiLanguageShow {
 #endif
     // Message when a file-name prefix could lead out of the output folder.
     QString strPicNameRule;
+    // Log export: done, a folder in the archive's place, any other failure;
+    // each followed by a blank and the archive's path.
+    QString strLogOutDone;
+    QString strLogOutFolderTaken;
+    QString strLogOutFailed;
 };
 
 namespace kozu::scanner {

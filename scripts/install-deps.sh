@@ -25,6 +25,8 @@ PACKAGES=(
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth iproute2 util-linux xdotool
+  # reading back the archives the client writes
+  unzip python3
   # checks of produced PDFs; the thumbnail benchmark's reference tool
   qpdf libvips-tools
   # USB tests: the real libusb against an emulated device

@@ -760,4 +760,19 @@
         <translation>退出</translation>
     </message>
 </context>
+<context>
+    <name>aboutKozuScanner</name>
+    <message>
+        <source>扫描仪客户端</source>
+        <translation>扫描仪客户端</translation>
+    </message>
+    <message>
+        <source>扫描仪</source>
+        <translation>扫描仪</translation>
+    </message>
+    <message>
+        <source>版本信息</source>
+        <translation>版本信息</translation>
+    </message>
+</context>
 </TS>

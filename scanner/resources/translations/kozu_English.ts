@@ -760,4 +760,19 @@
         <translation>Exit</translation>
     </message>
 </context>
+<context>
+    <name>aboutKozuScanner</name>
+    <message>
+        <source>扫描仪客户端</source>
+        <translation>Scanner Client</translation>
+    </message>
+    <message>
+        <source>扫描仪</source>
+        <translation>Scanner</translation>
+    </message>
+    <message>
+        <source>版本信息</source>
+        <translation>Version information</translation>
+    </message>
+</context>
 </TS>

@@ -760,4 +760,19 @@
         <translation>Выход</translation>
     </message>
 </context>
+<context>
+    <name>aboutKozuScanner</name>
+    <message>
+        <source>扫描仪客户端</source>
+        <translation>Клиент сканера</translation>
+    </message>
+    <message>
+        <source>扫描仪</source>
+        <translation>Сканер</translation>
+    </message>
+    <message>
+        <source>版本信息</source>
+        <translation>Сведения о версии</translation>
+    </message>
+</context>
 </TS>

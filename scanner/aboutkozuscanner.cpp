@@ -1,0 +1,193 @@
+#include "aboutkozuscanner.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QSysInfo>
+#include <QTranslator>
+#include <QWindow>
+
+#include "common/clientlog.h"
+#include "common/vonncommon.h"
+#include "kozuscanconst.h"
+#include "look/clientresources.h"
+#include "look/framelessframe.h"
+#include "ui_aboutKozuScanner.h"
+
+namespace {
+
+constexpr int kSkinBlue = 0;
+constexpr int kSkinRedLogo = 1;
+constexpr int kSkinRed = 2;
+
+// System codes of the settings store whose desktops do not get a
+// translucent window background.
+constexpr int kSystemUnionTech = 2;
+constexpr int kSystemAstra = 4;
+
+// The full-width colon after the version word.
+const QString kFullWidthColon = QStringLiteral("\uFF1A");
+
+// The blue skin's rules; the red skin without logo replaces three of them.
+struct SkinRules {
+    QString body =
+        QStringLiteral("#wgMsg{border-image: url(:/ui/blue/aboutUi.png);border-radius: 8px;}");
+    QString title = QStringLiteral(
+        "#wiTitle{background-color:rgb(255, 255, 255);border-top-right-radius:8px;"
+        "border-top-left-radius:8px;}");
+    QString titleText = QStringLiteral("#laTitleTxt{color:rgb(0, 0, 0);}");
+    QString quit = QStringLiteral("#btnQuit{border-image: url(:/ui/blue/quit.png);}");
+    QString titleIcon = QStringLiteral("#laTitleName{border-image: url(:/ui/blue/scanner.png);}");
+    QString findText = QStringLiteral("#laFindTxt{border-color: rgb(255, 255, 255);}");
+    QString hover = QStringLiteral(
+        "#btnQuit:hover,#btnMax:hover,#btnMin:hover{background-color:rgb(179, 200, 192);}");
+
+    QString joined() const {
+        return body + title + titleText + quit + titleIcon + findText + hover;
+    }
+};
+
+QString redWithoutLogoSheet() {
+    SkinRules rules;
+    rules.title = QStringLiteral(
+        "#wiTitle{background-color:rgb(241, 84, 53);border-top-right-radius:8px;"
+        "border-top-left-radius:8px;}");
+    rules.quit = QStringLiteral("#btnQuit{border-image: url(:/ui/red/quit.png);}");
+    rules.titleIcon = QStringLiteral("#laTitleName{border-image: url(:/ui/red/scanner.png);}");
+    return rules.joined();
+}
+
+}  // namespace
+
+aboutKozuScanner::aboutKozuScanner(QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui_aboutKozuScanner>()) {
+    kozu::scanner::initClientResources();
+    ui->setupUi(this);
+    const int system = vonnCommon::getSystemType();
+    if (system == kSystemUnionTech) {
+        CLIENT_LOG_WARN("uos not set WA_TranslucentBackground");
+    } else if (system == kSystemAstra) {
+        CLIENT_LOG_WARN("Astra not set WA_TranslucentBackground");
+    } else {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+    // With a parent the box must still be a window of its own.
+    setWindowFlags(parent ? Qt::Window | Qt::FramelessWindowHint : Qt::FramelessWindowHint);
+    // Nothing refers to a closed box: it goes with its close.
+    setAttribute(Qt::WA_DeleteOnClose);
+    initLanguage();
+
+    const QString product = QSysInfo::prettyProductName();
+    const QString line = m_versionWord + kFullWidthColon + QSysInfo::currentCpuArchitecture() +
+                         QLatin1Char('-') + product + QLatin1Char('-') +
+                         vonnCommon::getExeVersion();
+    CLIENT_LOG_INFO("prettyProductName is {}", product.toStdString());
+    ui->labelExeVersion->setText(line);
+    ui->labelExeVersion->setWordWrap(true);
+
+    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    applySkin();
+    ui->labelExeVersion->setFocus();
+}
+
+aboutKozuScanner::~aboutKozuScanner() = default;
+
+QString aboutKozuScanner::versionWordFor(const QString& language) {
+    if (language == IS_ENGLISH_SHOW) {
+        return QStringLiteral("version");
+    }
+    if (language == IS_RUSSIAN_SHOW) {
+        return QStringLiteral("Версия");
+    }
+    return QStringLiteral("版本");
+}
+
+QString aboutKozuScanner::translationFileFor(const QString& language) {
+    QString file;
+    if (language == IS_ENGLISH_SHOW) {
+        file = QStringLiteral("/kozu_English.qm");
+    } else if (language == IS_RUSSIAN_SHOW) {
+        file = QStringLiteral("/kozu_Russian.qm");
+    } else {
+        file = QStringLiteral("/kozu_Chinese.qm");
+    }
+    return QCoreApplication::applicationDirPath() + file;
+}
+
+void aboutKozuScanner::initLanguage() {
+    const QString language = vonnCommon::getLanguageShow();
+    CLIENT_LOG_INFO("ishow is {}", language.toStdString());
+    if (vonnCommon::getUiQss().toUpper() == QLatin1String("NO")) {
+        CLIENT_LOG_INFO("aboutKozuScanner ui set backgroud");
+        ui->wgMsg->setStyleSheet(QString());
+        setStyleSheet(QStringLiteral("background-color:white;"));
+    }
+    m_versionWord = versionWordFor(language);
+    const QString path = translationFileFor(language);
+    CLIENT_LOG_INFO("lan path is {}", path.toStdString());
+    // The translator serves this one retranslation and leaves with the step.
+    QTranslator translator;
+    translator.load(path);
+    QCoreApplication::installTranslator(&translator);
+    ui->retranslateUi(this);
+}
+
+void aboutKozuScanner::applySkin() {
+    switch (vonnCommon::getUiSkinType()) {
+        case kSkinBlue:
+            ui->wgMsg->setStyleSheet(QString());
+            ui->la->hide();
+            setStyleSheet(SkinRules().joined());
+            break;
+        case kSkinRedLogo:
+            CLIENT_LOG_WARN("skin use red");
+            break;
+        case kSkinRed:
+            CLIENT_LOG_WARN("skin use red no kozu");
+            ui->wgMsg->setStyleSheet(QString());
+            ui->la->hide();
+            setStyleSheet(redWithoutLogoSheet());
+            break;
+        default:
+            break;
+    }
+}
+
+void aboutKozuScanner::showOver(QWidget* owner) {
+    QWidget* ownerWindow = owner->window();
+    winId();  // makes the native window, so that it can be made transient
+    if (QWindow* handle = windowHandle()) {
+        handle->setTransientParent(ownerWindow->windowHandle());
+    }
+    move(ownerWindow->geometry().center() - rect().center());
+    connect(ownerWindow, &QObject::destroyed, this, &QWidget::close);
+    show();
+}
+
+void aboutKozuScanner::on_btnQuit_clicked() {
+    close();
+}
+
+void aboutKozuScanner::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton &&
+        kozu::scanner::frameStrictlyInside(event->pos(), ui->wiTitle->geometry())) {
+        m_dragging = true;
+        const QPoint at = event->screenPos().toPoint();
+        m_lastX = at.x();
+        m_lastY = at.y();
+    }
+}
+
+void aboutKozuScanner::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_dragging) {
+        return;
+    }
+    const QPoint at = event->screenPos().toPoint();
+    move(x() + at.x() - m_lastX, y() + at.y() - m_lastY);
+    m_lastX = at.x();
+    m_lastY = at.y();
+}
+
+void aboutKozuScanner::mouseReleaseEvent(QMouseEvent* event) {
+    Q_UNUSED(event)
+    m_dragging = false;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The client's about box: a small frameless window with a title bar, the
+// product text and one line with the program version, the processor
+// architecture and the operating system's name. Its texts follow the store's
+// display language and its look the skin; it is moved by dragging its title
+// bar. It is not modal and frees itself when it is closed.
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class Ui_aboutKozuScanner;
+
+class aboutKozuScanner : public QWidget {
+    Q_OBJECT
+
+public:
+    // Builds and fills the box; the main window passes no parent.
+    explicit aboutKozuScanner(QWidget* parent = nullptr);
+    ~aboutKozuScanner() override;
+
+    aboutKozuScanner(const aboutKozuScanner&) = delete;
+    aboutKozuScanner& operator=(const aboutKozuScanner&) = delete;
+
+    // The word in front of the version line for a language key: "english"
+    // and "russian" (exact) have their own, any other key the Chinese one.
+    static QString versionWordFor(const QString& language);
+    // The translation file of a language key, in the program's folder.
+    static QString translationFileFor(const QString& language);
+
+    // Shows the box centred on `owner`'s window and kept above it (transient
+    // for it, without becoming its child: the owner's style sheets stay out
+    // of the box). The box closes, and so frees itself, when the owner goes.
+    void showOver(QWidget* owner);
+
+    bool isDragging() const { return m_dragging; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private slots:
+    void on_btnQuit_clicked();
+
+private:
+    void initLanguage();
+    void applySkin();
+
+    std::unique_ptr<Ui_aboutKozuScanner> ui;
+    bool m_dragging = false;
+    int m_lastX = 0;
+    int m_lastY = 0;
+    QString m_versionWord;
+};

@@ -7,6 +7,7 @@
 #include "kozumfpclienttcp.h"
 #include "kozumfpclienttcptavik.h"
 #include "kozumfpclientunavailable.h"
+#include "kozumfpreplyfile.h"
 #include "kozumfptransportchoice.h"
 #include "kozuutil.h"
 #if !KOZU_WINDOWS_BUILD

@@ -18,6 +18,12 @@ class KozuMfpClientBase;
 class KozuMfpCopyStartParam;
 class KozuMfpPrintStartParam;
 class KozuMfpScanFlow;
+namespace kozu::replyfile {
+class ReplyFile;
+}
+namespace kozu::tavik {
+class Source;
+}
 class KozuMfpScanStartParam;
 
 // One session with one device. The constructor decides from its arguments how
@@ -90,6 +96,15 @@ public:
     // started Tavik task. The caller owns the result.
     KozuMfpGetFileResult* ScanFileTavikModle(KozuMfpScanStartResult start,
                                              KozuMfpScanStartParam* param, QVector<QString>& files);
+    // Continues a Tavik multi-file stream with the file that began to arrive
+    // at the end of the last one (last message type 0x8308): receives it
+    // into the scan folder under the reply's "FileName". The request is
+    // only carried along. The reply is owned by the caller; nullptr when no
+    // file had begun.
+    KozuMfpMessage* tavikMutiGetNextFiledata(KozuMfpMessage* request);
+    // Where a Tavik stream stands: 0, 0x8308 (a further file has begun) or
+    // 0x8309 (the device ended the stream).
+    quint16 lastMessageType() const { return m_lastMessageType; }
 
     // Prints a document: sends it with its print record, then follows the
     // print job until the device reports it finished (ErrorCode 0, the job's
@@ -140,6 +155,21 @@ private:
     KozuMfpBaseResult* steerCopy(KozuMfpMsgType type, const QString& taskId, const char* operation);
     bool continuationTaskId(const QString& taskId, const char* operation, QString* sent);
 
+    // The Tavik family's reading (both links).
+    std::unique_ptr<kozu::tavik::Source> tavikSource();
+    KozuMfpMessage* readTavikReply(ReadMode mode);
+    KozuMfpMessage* tavikReceiveFile(kozu::tavik::Source& source,
+                                     std::unique_ptr<kozu::replyfile::ReplyFile> file,
+                                     qint64 written, quint16 wireType, QByteArray json,
+                                     ReadMode mode);
+    void tavikReadFollowing(kozu::tavik::Source& source);
+    void tavikDropFrame();
+    void tavikEndStream();
+    // Drops whatever of a stream is still on its way, by opening the link
+    // anew, so that the next exchange starts on a frame.
+    void tavikResetLink();
+    KozuMfpBaseResult* tavikSendCancel();
+
     std::unique_ptr<KozuMfpClientBase> m_transport;
     QString m_applicationDir;
     QString m_scanFolder;
@@ -155,7 +185,14 @@ private:
     quint16 m_lastMessageType = 0;
     // The start result kept between the calls of a continuous scan.
     std::unique_ptr<KozuMfpScanStartResult> m_pendingScanStart;
+    // Bytes of a libusb transfer read past the frame taken from it; the next
+    // Tavik read begins with them.
     QByteArray m_carriedOver;
+    // The file of a Tavik stream that has begun to arrive (its first part is
+    // on disk) and the JSON of its first frame.
+    std::unique_ptr<kozu::replyfile::ReplyFile> m_tavikNext;
+    qint64 m_tavikNextWritten = 0;
+    QByteArray m_tavikNextJson;
     std::atomic<bool> m_cancel{false};
     // The task id and file name are read from other threads while a scan
     // writes them.

@@ -124,6 +124,9 @@ KozuMfpMessage* KozuMfpClinet::receiveReply(ReadMode mode) {
         KOZU_COMM_INFO("win usb read fail");
         return nullptr;
     }
+    if (m_deviceType == kozu::kDeviceTypeTavik && m_transport) {
+        return readTavikReply(mode);
+    }
     if (m_libusbLink) {
         return kozu::libusbreply::readReply(
             *m_transport, {m_scanFolder, m_deviceType, m_gq, mode == ReadMode::OnlyRead});
@@ -145,11 +148,6 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                 break;
             case frame::FrameReader::State::FilePart: {
                 KOZU_COMM_INFO("start get file data");
-                if (m_deviceType == kozu::kDeviceTypeTavik) {
-                    // The Tavik stream road is not part of this build yet.
-                    KOZU_COMM_ERROR("tavik file stream is not supported");
-                    return nullptr;
-                }
                 if (m_scanFolder.isEmpty()) {
                     KOZU_COMM_ERROR("reply carries a file but no scan folder is set");
                     return failureReply(kozu::replyfile::kTempFileFailed);

@@ -38,6 +38,23 @@ QString finalName(const QString& base, const QString& deviceName, const QString&
     return prefix + rest;
 }
 
+QString tavikFinalName(const QString& base, const QString& deviceName, bool multiScan,
+                       int fileCounter) {
+    if (!base.contains(kNumberMark)) {
+        return base + fromFirstDot(deviceName);
+    }
+    const int baseUnderscore = base.lastIndexOf(QLatin1Char('_'));
+    const QString prefix = baseUnderscore < 0 ? base : base.left(baseUnderscore);
+    const int underscore = deviceName.indexOf(QLatin1Char('_'));
+    if (underscore >= 1) {
+        return prefix + deviceName.mid(underscore);
+    }
+    if (!multiScan) {
+        return prefix + fromFirstDot(deviceName);
+    }
+    return prefix + QLatin1Char('_') + QString::number(fileCounter) + fromFirstDot(deviceName);
+}
+
 QString withSuffix(const QString& name, int n) {
     const QString suffix = QStringLiteral("(%1)").arg(n);
     const int dot = name.lastIndexOf(QLatin1Char('.'));

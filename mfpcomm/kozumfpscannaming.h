@@ -24,6 +24,14 @@ enum class Rule { Single, Continuous };
 KOZUMFPCOMM_EXPORT QString finalName(const QString& base, const QString& deviceName,
                                      const QString& fileFormat, Rule rule);
 
+// The Tavik family's rule: a base without "number" takes the device name's
+// part from its first '.'; a base with "number" keeps its part before its
+// last '_' and takes the device name from its first '_' when that is not its
+// first character, else the part from the first '.', in a multi-file scan
+// after "_" and the file's number in the scan (counted from 1).
+KOZUMFPCOMM_EXPORT QString tavikFinalName(const QString& base, const QString& deviceName,
+                                          bool multiScan, int fileCounter);
+
 // `name` with the suffix "(n)" put before its extension (the part
 // from the last '.', when that '.' is not the first character):
 // "report.jpg", 2 -> "report(2).jpg".

@@ -1,15 +1,242 @@
-// The multi-file scan of the Tavik family. Not part of this build yet: a scan
-// handed to it ends as a failure, never as a success.
+// The scan of the Tavik family: after the scan start the files are asked for
+// at once; in multi-file mode one request brings a stream of files.
+#include <QDebug>
+#include <QFile>
+
+#include <memory>
+
 #include "kozulog.h"
 #include "kozumfpclinet.h"
+#include "kozumfpframe.h"
+#include "kozumfpparams.h"
 #include "kozumfpprotocol.h"
+#include "kozumfpscannaming.h"
+#include "kozumfpscanstore.h"
+#include "kozumfptavikstream.h"
+
+namespace {
+
+// Rounds of one scan (files and device-button replies). A device that never
+// ends its scan must not keep the caller for ever.
+constexpr int kMaxTavikRounds = 100000;
+const QLatin1String kCanceledMark("Canceled");
+// Reply type (0x8308 on the wire) of a scan stopped at the device's cancel button.
+constexpr quint16 kButtonCancelType = 0x0308;
+
+std::unique_ptr<KozuMfpGetFileResult> resultOf(int code, const QString& description,
+                                               const QString& details) {
+    auto result = std::make_unique<KozuMfpGetFileResult>(QString());
+    result->ErrorCode = code;
+    result->Description = description;
+    result->ErrorDetails = details;
+    return result;
+}
+
+// Puts the session's scan folder back when the scan ends.
+class FolderRestore {
+public:
+    FolderRestore(KozuMfpClinet& session) : m_session(session), m_folder(session.scanFolder()) {}
+    ~FolderRestore() { m_session.setScanFolder(m_folder); }
+    FolderRestore(const FolderRestore&) = delete;
+    FolderRestore& operator=(const FolderRestore&) = delete;
+
+private:
+    KozuMfpClinet& m_session;
+    QString m_folder;
+};
+
+}  // namespace
 
 KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult start,
-                                                        KozuMfpScanStartParam*, QVector<QString>&) {
-    KOZU_COMM_ERROR("tavik multi-file scan of task {} is not available", start.TaskId);
-    auto* result = new KozuMfpGetFileResult(QString());
-    result->ErrorCode = KozuMfpErrNotSupported;
-    result->Description = KozuMfpProtoCol::GetErrDescription(KozuMfpErrNotSupported);
-    result->ErrorDetails = QStringLiteral("tavik multi-file scan is not available");
-    return result;
+                                                        KozuMfpScanStartParam* param,
+                                                        QVector<QString>& files) {
+    KOZU_COMM_INFO("tavik scan file");
+    tavikEndStream();
+    setScanTaskID(start.TaskId);
+    if (param->FileName.isEmpty()) {
+        param->FileName = QStringLiteral("temp");
+    }
+    KozuMfpGetFileParam getFile(QStringLiteral("{}"));
+    getFile.FileName = start.FileName;
+    KozuMfpMessage request(KozuMfpMsgGetFile, getFile.ToJson());
+    KOZU_COMM_INFO("scan file name is {}", start.FileName);
+
+    const FolderRestore restore(*this);
+    kozu::ScanFileStore store(m_scanFolder);
+    const int firstOfScan = files.size();
+    std::unique_ptr<KozuMfpGetFileResult> last;
+    int stored = 0;
+
+    // Files of this scan leave the disk and the caller's list.
+    auto dropFiles = [&]() {
+        for (int i = firstOfScan; i < files.size(); ++i) {
+            const bool removed = QFile::remove(files.at(i));
+            KOZU_COMM_INFO("del scan remp file {} {}", files.at(i), removed);
+        }
+        files.resize(firstOfScan);
+    };
+    auto cancelled = [&]() {
+        KOZU_COMM_WARN("tavik scan cancelled by the client");
+        tavikResetLink();
+        const std::unique_ptr<KozuMfpBaseResult> sent(tavikSendCancel());
+        if (!sent) {
+            KOZU_COMM_INFO("tavik cacel scan fail ret null");
+        }
+        dropFiles();
+        m_cancel = false;
+        return resultOf(KozuMfpErrCancel, QString(), QStringLiteral("tavik scan cancelled"))
+            .release();
+    };
+    auto noFile = [&]() {
+        tavikEndStream();
+        if (stored == 0) {
+            return resultOf(KozuMfpErrNoFileMade,
+                            KozuMfpProtoCol::GetErrDescription(KozuMfpErrNoFileMade), QString())
+                .release();
+        }
+        return last.release();
+    };
+
+    for (int counter = 1;; ++counter) {
+        qDebug() << "tavik get file";
+        if (m_cancel.load()) {
+            return cancelled();
+        }
+        if (counter > kMaxTavikRounds) {
+            KOZU_COMM_ERROR("tavik scan: {} rounds without an end", kMaxTavikRounds);
+            tavikResetLink();
+            return resultOf(KozuMfpErrGetFile, QString(), QStringLiteral("tavik scan does not end"))
+                .release();
+        }
+        const QString receive = store.receiveFolder();
+        if (receive.isEmpty()) {
+            tavikResetLink();
+            return resultOf(KozuMfpErrGetFile, QString(),
+                            QStringLiteral("tavik scan cannot store its files"))
+                .release();
+        }
+        setScanFolder(receive);
+
+        std::unique_ptr<KozuMfpMessage> reply;
+        if (m_lastMessageType == kozu::tavik::kNextFileBegun) {
+            KOZU_COMM_INFO("tavik multi scan start get the {} file", counter);
+            reply.reset(tavikMutiGetNextFiledata(&request));
+        } else {
+            if (m_lastMessageType == 0) {
+                KOZU_COMM_INFO("tavik do get file {}", counter);
+            }
+            reply.reset(Request(&request));
+        }
+        if (m_cancel.load()) {
+            return cancelled();
+        }
+        if (!reply) {
+            KOZU_COMM_INFO("scanGetfileResponse request ret null");
+            tavikEndStream();
+            return resultOf(KozuMfpErrGetFile, QStringLiteral("scan fail ret null "),
+                            QStringLiteral("get file over time"))
+                .release();
+        }
+
+        auto result = std::make_unique<KozuMfpGetFileResult>(reply->json);
+        // A failure of the exchange (type 0) or a reply that does not read is
+        // never a file.
+        if (reply->type == 0 || !result->IsReplyRead() || result->ErrorCode != 0) {
+            KOZU_COMM_INFO("tavik get file fail ret ori json is {}", reply->json);
+            KOZU_COMM_INFO("get file fail result code {} msg {} err details {}", result->ErrorCode,
+                           result->Description, result->ErrorDetails);
+            int code = result->ErrorCode;
+            QString description = result->Description;
+            QString details = result->ErrorDetails;
+            if (code == 0 || (reply->json.isEmpty() && description.isEmpty())) {
+                KOZU_COMM_INFO("tavik get file json is empty set err unkown");
+                code = KozuMfpErrGetFile;
+                if (reply->type == 0) {
+                    details = reply->json;
+                }
+            }
+            if (reply->type != 0 && description.contains(kCanceledMark)) {
+                KOZU_COMM_INFO("tavik scan is cancel set errcode msgtype is {}", m_lastMessageType);
+                code = KozuMfpErrCancel;
+                description.clear();
+                dropFiles();
+                tavikEndStream();
+            } else {
+                if (reply->type == 0) {
+                    // The stream broke off: what is left of it must not be
+                    // read as the cancel's reply.
+                    tavikResetLink();
+                }
+                KOZU_COMM_INFO("cacel scan");
+                const std::unique_ptr<KozuMfpBaseResult> sent(tavikSendCancel());
+                if (sent) {
+                    KOZU_COMM_INFO("tavik cacel scan fail ");
+                } else {
+                    qDebug() << "cacel scan fail";
+                    KOZU_COMM_INFO("tavik cacel scan fail ret null");
+                }
+                tavikEndStream();
+            }
+            KOZU_COMM_INFO("tavik get file fail ret {}", code);
+            return resultOf(code, description, details).release();
+        }
+
+        qDebug().noquote().nospace() << "tavik scan get file ret " << result->ToJson();
+        const QString deviceName = result->FileName;
+        const bool received =
+            kozu::frame::isPlainBaseName(deviceName) && store.hasReceived(deviceName);
+        if (received) {
+            KOZU_COMM_INFO("tavik scan src file path is {}", receive + "/" + deviceName);
+            const QString wanted =
+                kozu::scannaming::tavikFinalName(param->FileName, deviceName, m_multiScan, counter);
+            const kozu::ScanFileStore::Placement placed = store.place(deviceName, wanted);
+            KOZU_COMM_INFO("tavik rename file ret {} file path is {}", placed.renamed,
+                           placed.destination);
+            result->FileName = placed.path;
+            files.append(placed.path);
+            KOZU_COMM_INFO("push {}", counter);
+            ++stored;
+        }
+        const bool button = reply->type == kButtonCancelType && result->PartId == 0 && !received;
+
+        if (m_multiScan) {
+            KOZU_COMM_INFO("tavik multi scan check is last file.... msgtype is {}",
+                           m_lastMessageType);
+            KOZU_COMM_INFO("msgType is {} json is {}", reply->type, reply->json);
+            if (received) {
+                last = std::move(result);
+            }
+            if (m_lastMessageType == kozu::tavik::kStreamEnded) {
+                KOZU_COMM_INFO("tavik multi scan get file finsih exit");
+                break;
+            }
+            KOZU_COMM_INFO("tavik multi scan not finish");
+            if (button) {
+                KOZU_COMM_INFO("tavik scan part id is 0 and scan size is {}",
+                               last ? last->FileSize : 0);
+                KOZU_COMM_INFO(
+                    "tavik physical button cacel scan cacel not get file data then read last "
+                    "data");
+                tavikDropFrame();
+            } else if (!received) {
+                return noFile();
+            }
+            continue;
+        }
+        const bool lastFile = result->FileCount == 1;
+        if (received) {
+            last = std::move(result);
+        } else if (!button) {
+            return noFile();
+        }
+        if (lastFile && received) {
+            KOZU_COMM_INFO("tavik scan finish....");
+            break;
+        }
+    }
+    tavikEndStream();
+    if (!last) {
+        return noFile();
+    }
+    return last.release();
 }

@@ -1,5 +1,5 @@
 // The single scan against the simulated device: whole scans in each format,
-// naming, every way a scan fails, and the Tavik family's stand-in.
+// naming, every way a scan fails.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -289,28 +289,6 @@ TEST(ScanFile, AGetFileErrorAfterSomeFilesEndsWithThem) {
     EXPECT_EQ(result->ErrorCode, 0);
     EXPECT_EQ(files, QVector<QString>{t.path("scan_0001.jpg")});
     EXPECT_EQ(result->FileName, files.first());
-}
-
-// The multi-file scan of the Tavik family is not built yet: its scans fail,
-// never succeed, and leave no file.
-TEST(ScanFile, TavikFailsCleanly) {
-    const ShortScanWaits waits;
-    for (const bool continuous : {false, true}) {
-        SCOPED_TRACE(continuous ? "continuous start" : "single");
-        ScanSim t(ScannerProfile(), 0, 2);
-        ASSERT_TRUE(t.ready);
-        t.session.setTimeOutMs(kShortWaitMs, 0, 0);
-        KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
-        QVector<QString> files;
-        const Result result(continuous ? t.session.ScanFileContinueStart(&param, t.dir(), files, "")
-                                       : t.session.ScanFile(&param, t.dir(), files));
-        EXPECT_TRUE(!result || !result->IsSuccess());
-        if (result) {
-            EXPECT_NE(result->ErrorCode, 0);
-        }
-        EXPECT_TRUE(files.isEmpty());
-        EXPECT_TRUE(QDir(t.dir()).entryList(QDir::Files).isEmpty());
-    }
 }
 
 }  // namespace

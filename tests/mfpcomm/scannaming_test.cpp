@@ -50,3 +50,35 @@ TEST(ScanNaming, SuffixGoesBeforeTheExtension) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScanNaming, TavikFinalNameUsesTheFileCounterInMultiFileScans) {
+    struct Case {
+        const char* base;
+        const char* device;
+        int counter;
+        const char* single;
+        const char* multi;
+    };
+    const Case cases[] = {
+        {"scan_number", "img_0003.jpg", 3, "scan_0003.jpg", "scan_0003.jpg"},
+        {"report", "x.pdf", 1, "report.pdf", "report.pdf"},
+        {"a_b_number", "p.tif", 3, "a_b.tif", "a_b_3.tif"},
+        {"scan_number", "0001.jpg", 2, "scan.jpg", "scan_2.jpg"},
+        // A '_' at the very start does not count; the first '_' decides.
+        {"scan_number", "_a_1.jpg", 4, "scan.jpg", "scan_4.jpg"},
+        {"scan_number", "a_b_1.jpg", 4, "scan_b_1.jpg", "scan_b_1.jpg"},
+        {"number", "NODOT", 5, "numberNODOT", "number_5NODOT"},
+        {"Number", "a_1.jpg", 1, "Number.jpg", "Number.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " / " + c.device);
+        EXPECT_EQ(kozu::scannaming::tavikFinalName(c.base, c.device, false, c.counter),
+                  QString(c.single));
+        EXPECT_EQ(kozu::scannaming::tavikFinalName(c.base, c.device, true, c.counter),
+                  QString(c.multi));
+    }
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 // from an ioctl script. Run through umockdev-wrapper.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -10,6 +11,7 @@
 
 #include "kozumfpclientskarnlinuxusb.h"
 #include "kozumfpclinet.h"
+#include "kozumfpframe.h"
 #include "kozumfpparams.h"
 #include "kozumfpprinttiming.h"
 #include "sessiontestkit.h"
@@ -249,6 +251,99 @@ TEST(LibusbUnderUmockdev, PrintAndCopyPassThroughTheRealLibusb) {
     ASSERT_TRUE(cancel);
     EXPECT_EQ(cancel->ErrorCode, 12);
     EXPECT_EQ(cancel->Description, QString("gone"));
+}
+
+QByteArray pageBytes(int size, int seed) {
+    QByteArray page(size, '\0');
+    for (int i = 0; i < size; ++i) {
+        page[i] = char(i * seed + i / 251);
+    }
+    return page;
+}
+
+// One file of a Tavik stream, a frame per transfer: parts of `partBytes`,
+// each with the file's JSON, then a frame without a file part.
+void tavikFile(UrbScript& script, const QByteArray& file, const QByteArray& json, int partBytes) {
+    for (int at = 0; at < file.size(); at += partBytes) {
+        script.in(30720, kozutest::replyFrame(0x8305, json, file.mid(at, partBytes)));
+    }
+    script.in(30720, kozutest::replyFrame(0x8305, json));
+}
+
+// Whole Tavik scans over the real libusb: the scan start, then the files,
+// one request each (single-file mode) or all in one stream (multi-file
+// mode, device type 4).
+TEST(LibusbUnderUmockdev, TavikScansSingleAndMultiFile) {
+    ASSERT_TRUE(kozutest::UmockdevBed::inMockEnvironment())
+        << "run this program through umockdev-wrapper";
+    for (const bool multi : {false, true}) {
+        SCOPED_TRACE(multi ? "multi-file" : "single-file");
+        kozutest::UmockdevBed bed;
+        std::string error;
+        ASSERT_TRUE(bed.addDevices(deviceDescription(), &error)) << error;
+
+        KozuMfpScanStartParam param;
+        param.FileFormat = "jpeg";
+        param.FileName = "scan_number";
+        KozuMfpGetFileParam getFile(QStringLiteral("{}"));
+        getFile.FileName = "SCAN0001";
+        const QVector<QByteArray> pages{pageBytes(70000, 7), pageBytes(20000, 11),
+                                        pageBytes(5, 13)};
+        const QStringList deviceNames = multi
+                                            ? QStringList{"0001.jpg", "0002.jpg", "0003.jpg"}
+                                            : QStringList{"S_0001.jpg", "S_0002.jpg", "S_0003.jpg"};
+
+        UrbScript script;
+        request(script, 0x0300, param.ToJson().toUtf8());
+        script.in(30720, kozutest::replyFrame(
+                             0x8300, R"({"ErrorCode":0,"TaskId":"T1","FileName":"SCAN0001"})"));
+        for (int i = 0; i < pages.size(); ++i) {
+            if (!multi || i == 0) {
+                request(script, 0x0305, getFile.ToJson().toUtf8());
+            }
+            const QByteArray json =
+                QString(R"({"ErrorCode":0,"FileName":"%1","FileCount":%2,"PartId":1})")
+                    .arg(deviceNames.at(i))
+                    .arg(pages.size() - i)
+                    .toUtf8();
+            tavikFile(script, pages.at(i), json, 16000);
+            if (!multi) {
+                script.in(30720, kozutest::replyFrame(0x8309, R"({"ErrorCode":0})"));
+            }
+        }
+        if (multi) {
+            script.in(30720, kozutest::replyFrame(0x8309, R"({"ErrorCode":0})"));
+        }
+        QTemporaryDir work;
+        const QString scriptPath = work.filePath("device.ioctl");
+        ASSERT_TRUE(script.save(scriptPath));
+        ASSERT_TRUE(bed.loadIoctl(kDeviceNode, scriptPath.toStdString(), &error)) << error;
+
+        QTemporaryDir scanDir;
+        KozuMfpClinet session("206D&0231", "linuxUsbKozu", 0, 0, multi ? 4 : 2, {});
+        ASSERT_TRUE(session.isLibusbLink());
+        ASSERT_EQ(session.isMultiScan(), multi);
+        ASSERT_TRUE(session.ConnectDevice());
+        QVector<QString> files;
+        const std::unique_ptr<KozuMfpGetFileResult> result(
+            session.ScanFile(&param, scanDir.path(), files));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->ErrorCode, 0) << result->ToJson().toStdString();
+        const QStringList names =
+            multi ? QStringList{"scan_1.jpg", "scan_2.jpg", "scan_3.jpg"}
+                  : QStringList{"scan_0001.jpg", "scan_0002.jpg", "scan_0003.jpg"};
+        ASSERT_EQ(files.size(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(files.at(i), scanDir.filePath(names.at(i)));
+            QFile stored(files.at(i));
+            ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+            EXPECT_EQ(stored.readAll(), pages.at(i)) << names.at(i).toStdString();
+        }
+        EXPECT_EQ(QDir(scanDir.path())
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                      .size(),
+                  names.size());
+    }
 }
 
 TEST(LibusbUnderUmockdev, OtherIdsFindNoDevice) {

@@ -26,6 +26,7 @@ ReplyStream::ReplyStream(const QByteArray& stray, const QVector<OutFrame>& frame
             if (!frame.filePath.isEmpty()) {
                 file.file = std::make_shared<QFile>(frame.filePath);
                 file.file->open(QIODevice::ReadOnly);
+                file.file->seek(frame.fileOffset);
             }
             m_segments.append(file);
             m_size += fileBytes;

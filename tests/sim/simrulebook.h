@@ -65,7 +65,8 @@ struct OutFrame {
     qint64 stopAfter = -1;
     std::optional<quint32> totalLength;
     std::optional<QByteArray> trailer;
-    QString filePath;  // when set, the file part is this file's bytes (fileSize of them)
+    QString filePath;       // when set, the file part is this file's bytes (fileSize of them)
+    qint64 fileOffset = 0;  // ... from this offset on
 };
 
 struct ReplyPlan {

@@ -1,6 +1,7 @@
 #include "simscanner.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +11,7 @@
 #include <chrono>
 
 #include "simtaskcommon.h"
+#include "simframe.h"
 
 namespace kozusim {
 
@@ -20,6 +22,12 @@ constexpr int kErrFileNotExist = 6;
 constexpr int kErrTaskNotFound = 12;
 constexpr int kErrTaskNotChanged = 13;
 constexpr int kErrScanParam = 254;
+constexpr int kErrCanceled = 9;
+constexpr quint16 kWireTavikFile = 0x8305;
+constexpr quint16 kWireButtonCancel = 0x8308;
+constexpr quint16 kWireStreamEnd = 0x8309;
+// Write pieces of one slow reply at most (the rest goes at once).
+constexpr int kMaxReplyPieces = 100000;
 
 const char* const kStateQueued = "QUEUED";
 const char* const kStateStarted = "STARTED";
@@ -35,7 +43,7 @@ enum class Format { Jpeg, Tiff, Pdf };
 bool parseScannerProfile(const QJsonObject& command, ScannerProfile* profile, QString* error) {
     static const QSet<QString> keys{"cmd",         "seq",          "enable",      "pages",
                                     "queuedPolls", "startedPolls", "jpegQuality", "fileNames",
-                                    "endWith",     "startError"};
+                                    "endWith",     "startError",   "tavik"};
     if (!checkKeys(command, keys, "\"scanner\"", error)) {
         return false;
     }
@@ -93,6 +101,33 @@ bool parseScannerProfile(const QJsonObject& command, ScannerProfile* profile, QS
         if (!readInt(start, "code", -0x7FFFFFFF, 0x7FFFFFFF, &p.startError.code, error) ||
             !readText(start, "description", &p.startError.description, error) ||
             !readText(start, "details", &p.startError.details, error)) {
+            return false;
+        }
+    }
+    if (command.contains("tavik")) {
+        const QJsonObject tavik = command.value("tavik").toObject();
+        if (!command.value("tavik").isObject() ||
+            !checkKeys(
+                tavik,
+                {"multi", "partBytes", "buttonCancelAfter", "badTrailer", "pieceBytes", "pauseMs"},
+                "\"tavik\"", error)) {
+            if (error->isEmpty()) {
+                *error = "\"tavik\" must be an object";
+            }
+            return false;
+        }
+        p.tavik.set = true;
+        if (tavik.contains("multi") && !tavik.value("multi").isBool()) {
+            *error = "\"multi\" must be true or false";
+            return false;
+        }
+        p.tavik.multi = tavik.value("multi").toBool(false);
+        if (!readInt(tavik, "partBytes", 2, kMaxTavikPartBytes, &p.tavik.partBytes, error) ||
+            !readInt(tavik, "buttonCancelAfter", -1, kMaxPages, &p.tavik.buttonCancelAfter,
+                     error) ||
+            !readInt(tavik, "badTrailer", 0, kMaxPolls, &p.tavik.badTrailer, error) ||
+            !readInt(tavik, "pieceBytes", 0, kMaxTavikPartBytes, &p.tavik.pieceBytes, error) ||
+            !readInt(tavik, "pauseMs", 0, kMaxPauseMs, &p.tavik.pauseMs, error)) {
             return false;
         }
     }
@@ -175,6 +210,12 @@ ReplyPlan ScanTaskTable::answer(quint16 requestType, quint16 sendType, const QBy
                                 int conn) {
     m_conn = conn;
     const QJsonObject request = QJsonDocument::fromJson(json).object();
+    if (requestType == kTypeScanGetFile) {
+        Task* task = fileTask(request.value("FileName").toString());
+        if (task != nullptr && task->profile.tavik.set) {
+            return tavikGetFile(request, sendType);
+        }
+    }
     QJsonObject body;
     QString filePath;
     switch (requestType) {
@@ -269,6 +310,17 @@ QJsonObject ScanTaskTable::start(const QJsonObject& request) {
     task->compression = request.value("Compression").toString();
     m_tasks.append(task);
     evict();
+    if (task->profile.tavik.set) {
+        // No state queries follow: the pages are scanned and the files made
+        // right away.
+        task->phase = Task::Phase::Started;
+        task->pageCount = task->profile.pages;
+        if (task->pageCount > 0) {
+            produce(*task);
+        } else {
+            task->phase = Task::Phase::Finished;
+        }
+    }
     emitState(*task, m_conn);
 
     QJsonObject body = okBody();
@@ -379,12 +431,22 @@ QJsonObject ScanTaskTable::next(const QJsonObject& request) {
 }
 
 QJsonObject ScanTaskTable::cancel(const QJsonObject& request) {
+    // A Tavik task still has files to send after it finished scanning.
+    auto sending = [](const Task& task) {
+        return task.profile.tavik.set && task.phase == Task::Phase::Finished &&
+               task.fetched < task.files.size();
+    };
     const QString id = request.value("TaskId").toString();
     Task* task = id.isEmpty() ? active() : find(id);
+    for (int i = m_tasks.size() - 1; id.isEmpty() && task == nullptr && i >= 0; --i) {
+        if (sending(*m_tasks.at(i))) {
+            task = m_tasks.at(i).get();
+        }
+    }
     if (task == nullptr) {
         return errorBody(kErrTaskNotFound, "task not found");
     }
-    if (!task->isActive()) {
+    if (!task->isActive() && !sending(*task)) {
         return errorBody(kErrTaskNotChanged, "task not changed",
                          QStringLiteral("task is %1").arg(task->state()));
     }
@@ -393,8 +455,7 @@ QJsonObject ScanTaskTable::cancel(const QJsonObject& request) {
     return okBody();
 }
 
-QJsonObject ScanTaskTable::getFile(const QJsonObject& request, QString* filePath) {
-    const QString name = request.value("FileName").toString();
+ScanTaskTable::Task* ScanTaskTable::fileTask(const QString& name) {
     Task* task = nullptr;
     for (const auto& candidate : m_tasks) {
         if (!name.isEmpty() && candidate->fileBase == name) {
@@ -410,6 +471,11 @@ QJsonObject ScanTaskTable::getFile(const QJsonObject& request, QString* filePath
             }
         }
     }
+    return task;
+}
+
+QJsonObject ScanTaskTable::getFile(const QJsonObject& request, QString* filePath) {
+    Task* task = fileTask(request.value("FileName").toString());
     QJsonObject body;
     auto fileBody = [](QJsonObject base, const QString& fileName, int count, qint64 size) {
         base.insert("FileName", fileName);
@@ -429,6 +495,139 @@ QJsonObject ScanTaskTable::getFile(const QJsonObject& request, QString* filePath
     ++task->fetched;
     *filePath = entry.path;
     return fileBody(okBody(), entry.name, remaining, QFileInfo(entry.path).size());
+}
+
+ReplyPlan ScanTaskTable::tavikGetFile(const QJsonObject& request, quint16 sendType) {
+    Task& task = *fileTask(request.value("FileName").toString());
+    const ScannerProfile::Tavik& tavik = task.profile.tavik;
+    if (task.phase == Task::Phase::Producing) {
+        task.production.wait();
+        collect(task);
+        emitState(task, m_conn);
+    }
+    ReplyPlan plan;
+    auto add = [&](quint16 type, const QJsonObject& body, const QString& path = QString(),
+                   qint64 offset = 0, qint64 size = -1) {
+        OutFrame frame;
+        frame.type = type;
+        frame.sendType = sendType;
+        frame.json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        frame.filePath = path;
+        frame.fileOffset = offset;
+        frame.fileSize = size;
+        if (tavik.badTrailer == plan.frames.size() + 1) {
+            frame.trailer = QByteArray("\x55\x55", 2);
+        }
+        plan.frames.append(frame);
+    };
+    auto fileBody = [](QJsonObject base, const QString& name, int count, int part, qint64 size) {
+        base.insert("FileName", name);
+        base.insert("FileCount", count);
+        base.insert("PartId", part);
+        base.insert("FileSize", double(size));
+        return base;
+    };
+    const QJsonObject endBody = okBody();
+    const QJsonObject buttonBody = fileBody(okBody(), QString(), 0, 0, 0);
+
+    if (task.phase == Task::Phase::Ended) {
+        if (task.endedState == QLatin1String(kStateCanceled)) {
+            add(kWireTavikFile,
+                fileBody(errorBody(kErrCanceled, "Canceled", "scan canceled"), QString(), 0, 0, 0));
+        } else {
+            add(kWireTavikFile,
+                fileBody(errorBody(kErrFileNotExist, "file not exist", task.details), QString(), 0,
+                         0, 0));
+        }
+        return plan;
+    }
+    if (task.phase != Task::Phase::Finished || task.files.isEmpty()) {
+        add(kWireTavikFile,
+            fileBody(errorBody(kErrFileNotExist, "file not exist"), QString(), 0, 0, 0));
+        return plan;
+    }
+    auto buttonPressed = [&]() {
+        return tavik.buttonCancelAfter >= 0 && task.fetched >= tavik.buttonCancelAfter;
+    };
+    auto cancelAtButton = [&]() {
+        endTask(task, kStateCanceled);
+        emitState(task, m_conn);
+    };
+    if (buttonPressed()) {
+        add(kWireButtonCancel, buttonBody);
+        if (tavik.multi) {
+            add(kWireStreamEnd, endBody);
+        }
+        cancelAtButton();
+        return plan;
+    }
+    if (task.fetched >= task.files.size()) {
+        add(kWireTavikFile, fileBody(okBody(), QString(), 0, 0, 0));
+        return plan;
+    }
+    for (;;) {
+        const FileEntry& entry = task.files.at(task.fetched);
+        const int remaining = task.files.size() - task.fetched;
+        ++task.fetched;
+        const qint64 size = QFileInfo(entry.path).size();
+        if (m_events) {
+            QFile content(entry.path);
+            quint32 crc = 0;
+            if (content.open(QIODevice::ReadOnly)) {
+                while (!content.atEnd()) {
+                    const QByteArray piece = content.read(1 << 16);
+                    crc = crc32Update(crc, piece.constData(), piece.size());
+                }
+            }
+            m_events({{"event", "file"},
+                      {"conn", m_conn},
+                      {"taskId", task.id},
+                      {"name", entry.name},
+                      {"size", double(size)},
+                      {"crc32", QStringLiteral("%1").arg(crc, 8, 16, QLatin1Char('0'))}});
+        }
+        // Parts of partBytes; the last one is always shorter than the one
+        // before it.
+        QVector<qint64> parts;
+        for (qint64 at = 0; at < size; at += tavik.partBytes) {
+            parts << qMin<qint64>(tavik.partBytes, size - at);
+        }
+        if (parts.size() > 1 && parts.last() == tavik.partBytes) {
+            parts.last() = tavik.partBytes - 1;
+            parts << 1;
+        }
+        qint64 offset = 0;
+        for (int i = 0; i < parts.size(); ++i) {
+            add(kWireTavikFile, fileBody(okBody(), entry.name, remaining, i + 1, size), entry.path,
+                offset, parts.at(i));
+            offset += parts.at(i);
+        }
+        add(kWireTavikFile, fileBody(okBody(), entry.name, remaining, 0, size));
+        if (!tavik.multi) {
+            add(kWireStreamEnd, endBody);
+            break;
+        }
+        if (task.fetched >= task.files.size()) {
+            add(kWireStreamEnd, endBody);
+            break;
+        }
+        if (buttonPressed()) {
+            add(kWireButtonCancel, buttonBody);
+            cancelAtButton();
+            break;
+        }
+    }
+    if (tavik.pieceBytes > 0) {
+        qint64 total = 0;
+        for (const OutFrame& frame : plan.frames) {
+            total += kFrameOverhead + frame.json.size() + qMax<qint64>(frame.fileSize, 0);
+        }
+        for (qint64 at = 0; at < total && plan.split.size() < kMaxReplyPieces;
+             at += tavik.pieceBytes) {
+            plan.split.append({tavik.pieceBytes, tavik.pauseMs});
+        }
+    }
+    return plan;
 }
 
 void ScanTaskTable::produce(Task& task) {

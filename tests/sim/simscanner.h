@@ -34,6 +34,7 @@ constexpr quint16 kTypeScanGetFile = 0x0305;
 constexpr int kMaxTasks = 8;
 constexpr int kMaxPages = 10000;
 constexpr int kMaxPolls = 1000000;
+constexpr int kMaxTavikPartBytes = 16 << 20;
 
 // How the tasks started from now on behave.
 struct ScannerProfile {
@@ -51,6 +52,18 @@ struct ScannerProfile {
         QString details;
         int atQuery = 1;
     } endWith;
+
+    // The Tavik family: no state queries; the files are asked for right
+    // after the start and come as a stream of frames (see README.md).
+    struct Tavik {
+        bool set = false;
+        bool multi = false;          // one request brings every file
+        int partBytes = 4096;        // file bytes per frame
+        int buttonCancelAfter = -1;  // the cancel button is pressed after this many files
+        int badTrailer = 0;          // this frame of each get-file reply ends in 55 55
+        int pieceBytes = 0;          // get-file replies are written in pieces of this size
+        int pauseMs = 0;             // ... with this pause after each piece
+    } tavik;
 
     // The scan start is answered with this error and starts nothing.
     struct StartError {
@@ -100,6 +113,8 @@ private:
     QJsonObject next(const QJsonObject& request);
     QJsonObject cancel(const QJsonObject& request);
     QJsonObject getFile(const QJsonObject& request, QString* filePath);
+    Task* fileTask(const QString& name);
+    ReplyPlan tavikGetFile(const QJsonObject& request, quint16 sendType);
 
     Task* find(const QString& taskId);
     Task* active();

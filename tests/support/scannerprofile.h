@@ -38,6 +38,9 @@ public:
         return set("startError",
                    QJsonObject{{"code", code}, {"description", description}, {"details", details}});
     }
+    // The Tavik family (see the sim's README): `keys` of the "tavik" object,
+    // e.g. {{"multi", true}, {"partBytes", 1000}}.
+    ScannerProfile& tavik(const QJsonObject& keys = QJsonObject()) { return set("tavik", keys); }
     // Switches the scanner off again (scan requests then follow the rules
     // alone).
     ScannerProfile& disabled() { return set("enable", false); }

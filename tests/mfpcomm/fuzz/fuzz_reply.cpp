@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to what reads a device's reply: the frame reader,
 // driven as the exchange drives it (never more than missing() bytes at a
 // time, the file part skipped), and every result record read from each
-// complete frame's JSON and from the bytes taken as JSON text.
+// complete frame's JSON and from the bytes taken as JSON text; and the Tavik
+// stream reader, frame after frame, over reads of varying size.
 #include <QByteArray>
 #include <QString>
 
@@ -13,6 +14,7 @@
 #include "kozumfpframe.h"
 #include "kozumfpparams.h"
 #include "kozumfpresults.h"
+#include "kozumfptavikstream.h"
 
 namespace {
 
@@ -91,6 +93,55 @@ qint64 readFrame(const char* bytes, qint64 size, qint64 pos) {
     return pos;
 }
 
+// The input as a link: each read hands out at most what was asked, in
+// pieces whose sizes follow the input's own bytes.
+class InputSource : public kozu::tavik::Source {
+public:
+    InputSource(const char* bytes, qint64 size) : m_bytes(bytes), m_size(size) {}
+    QByteArray read(qint64 max) override {
+        check(max > 0);
+        const qint64 left = m_size - m_pos;
+        if (left <= 0) {
+            return QByteArray();
+        }
+        const qint64 piece = 1 + static_cast<quint8>(m_bytes[m_pos]) % 64;
+        const qint64 take = qMin(qMin(max, left), m_pos % 3 == 0 ? piece : max);
+        const QByteArray out(m_bytes + m_pos, static_cast<int>(take));
+        m_pos += take;
+        return out;
+    }
+    qint64 position() const { return m_pos; }
+
+private:
+    const char* m_bytes;
+    qint64 m_size;
+    qint64 m_pos = 0;
+};
+
+// A Tavik stream: frames until the input ends; every frame read whole has
+// its JSON as announced and a file part no larger than allowed.
+void readTavikStream(const char* bytes, qint64 size) {
+    using kozu::tavik::Status;
+    InputSource source(bytes, size);
+    kozu::tavik::ReadLimits limits;
+    limits.budget = 4096;
+    for (;;) {
+        const qint64 before = source.position();
+        kozu::tavik::Frame frame;
+        const Status status = kozu::tavik::readFrame(source, frame, nullptr, limits);
+        if (status == Status::Nothing) {
+            check(source.position() == size);
+            return;
+        }
+        check(source.position() > before);
+        if (status == Status::Ok) {
+            check(frame.header.size() == kozu::frame::kHeaderSize);
+            check(frame.fileLength <= limits.budget);
+            readRecords(QString::fromUtf8(frame.json));
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -103,5 +154,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pos = next;
     }
     readRecords(QString::fromUtf8(bytes, static_cast<int>(size)));
+    readTavikStream(bytes, length);
     return 0;
 }

@@ -130,6 +130,21 @@ int main(int argc, char** argv) {
         stream += bytes;
     }
     ok = write(dir, "frame-stream", stream) && ok;
+    // A Tavik multi-file stream: two files of three and one parts, each
+    // closed by a frame without a file part, then the end frame; and the
+    // same with a bad trailer on an inner frame.
+    std::string tavik;
+    const FrameRow part{"part", 0x8305, 0, kFileJson, 16, "", 0, -1, false};
+    const FrameRow close{"close", 0x8305, 0, kFileJson, 0, "", 0, -1, false};
+    const FrameRow end{"end", 0x8309, 0, "{}", 0, "", 0, -1, false};
+    const FrameRow button{"button", 0x8308, 0, "{\"PartId\":0}", 0, "", 0, -1, false};
+    tavik += frame(part) + frame(part) + frame(part) + frame(close);
+    tavik += frame(part) + frame(close) + frame(button) + frame(end);
+    ok = write(dir, "tavik-stream", tavik) && ok;
+    FrameRow bad = part;
+    bad.badTrailer = true;
+    ok =
+        write(dir, "tavik-bad-trailer", frame(part) + frame(bad) + frame(close) + frame(end)) && ok;
     int n = 0;
     for (const char* text : kJsonTexts) {
         ok = write(dir, "json-" + std::to_string(n++), text) && ok;

@@ -1,0 +1,295 @@
+// Scans of the Tavik family against the simulated device: single-file and
+// multi-file streams, their naming, broken streams, and every way such a
+// scan is cancelled.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <future>
+#include <memory>
+
+#include "kozumfpprotocol.h"
+#include "kozumfptavikstream.h"
+#include "scantestkit.h"
+
+namespace {
+
+using kozutest::entriesIn;
+using kozutest::ScannerProfile;
+using kozutest::scanParam;
+using kozutest::ScanSim;
+using Result = std::unique_ptr<KozuMfpGetFileResult>;
+
+constexpr int kTavik = 2;
+constexpr int kTavikMulti = 4;
+constexpr auto kScanEndBound = std::chrono::seconds(30);
+
+QString crc32Of(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : file.readAll()) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return QStringLiteral("%1").arg(~crc, 8, 16, QLatin1Char('0'));
+}
+
+// The files the device sent, in order: "file" events of the sim.
+QVector<QJsonObject> sentFiles(const kozutest::SimDevice& sim) {
+    QVector<QJsonObject> files;
+    for (const QJsonObject& e : sim.events()) {
+        if (e.value("event").toString() == "file") {
+            files << e;
+        }
+    }
+    return files;
+}
+
+// Each received file has the bytes of the file the device sent in its place
+// (the device may have sent more).
+void expectSameBytes(const kozutest::SimDevice& sim, const QVector<QString>& files,
+                     bool all = true) {
+    const QVector<QJsonObject> sent = sentFiles(sim);
+    if (all) {
+        ASSERT_EQ(sent.size(), files.size());
+    }
+    ASSERT_LE(files.size(), sent.size());
+    for (int i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(QFileInfo(files.at(i)).size(), qint64(sent.at(i).value("size").toDouble()))
+            << files.at(i).toStdString();
+        EXPECT_EQ(crc32Of(files.at(i)), sent.at(i).value("crc32").toString())
+            << files.at(i).toStdString();
+    }
+}
+
+struct Scan {
+    Scan(ScanSim& t, const QString& format, const QString& name) : param(scanParam(format, name)) {
+        result.reset(t.session.ScanFile(&param, t.dir(), files));
+    }
+    KozuMfpScanStartParam param;
+    QVector<QString> files;
+    Result result;
+};
+
+TEST(TavikScan, SingleAndMultiFileStreamsDeliverEveryFileByItsName) {
+    struct Case {
+        const char* what;
+        int deviceType;
+        QJsonObject tavik;
+        QStringList deviceNames;  // empty: the sim's own
+        const char* format;
+        const char* fileName;
+        int sendType;
+        QStringList names;
+    };
+    const QJsonObject multi{{"multi", true}, {"partBytes", 1000}};
+    const QJsonObject single{{"partBytes", 1500}};
+    const Case cases[] = {
+        {"single, names from the device",
+         kTavik,
+         single,
+         {},
+         "jpeg",
+         "scan_number",
+         0,
+         {"scan_0001.jpg", "scan_0002.jpg", "scan_0003.jpg"}},
+        {"single, inverted",
+         kTavik,
+         single,
+         {},
+         "jpeg",
+         "scan_number",
+         1,
+         {"scan_0001.jpg", "scan_0002.jpg", "scan_0003.jpg"}},
+        {"multi, file counter",
+         kTavikMulti,
+         multi,
+         {"0001.jpg", "0002.jpg", "0003.jpg"},
+         "jpeg",
+         "scan_number",
+         0,
+         {"scan_1.jpg", "scan_2.jpg", "scan_3.jpg"}},
+        {"multi, inverted, segmented",
+         kTavikMulti,
+         QJsonObject{{"multi", true}, {"partBytes", 4096}, {"pieceBytes", 777}},
+         {"p.jpg", "p.jpg", "p.jpg"},
+         "jpeg",
+         "a_b_number",
+         1,
+         {"a_b_1.jpg", "a_b_2.jpg", "a_b_3.jpg"}},
+        {"multi, one name for all: suffixes",
+         kTavikMulti,
+         multi,
+         {"x.jpg", "x.jpg", "x.jpg"},
+         "jpeg",
+         "report",
+         0,
+         {"report.jpg", "report(2).jpg", "report(3).jpg"}},
+        {"multi, pdf in one file", kTavikMulti, multi, {}, "pdf", "report", 0, {"report.pdf"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScannerProfile profile = ScannerProfile().pages(3).tavik(c.tavik);
+        if (!c.deviceNames.isEmpty()) {
+            profile.fileNames(c.deviceNames);
+        }
+        ScanSim t(profile, c.sendType, c.deviceType);
+        ASSERT_TRUE(t.ready) << t.sim.errorString().toStdString();
+        Scan scan(t, c.format, c.fileName);
+        ASSERT_TRUE(scan.result);
+        EXPECT_EQ(scan.result->ErrorCode, 0) << scan.result->ToJson().toStdString();
+        QVector<QString> expected;
+        for (const QString& name : c.names) {
+            expected << t.path(name);
+        }
+        EXPECT_EQ(scan.files, expected);
+        EXPECT_EQ(scan.result->FileName, expected.last());
+        expectSameBytes(t.sim, scan.files);
+        QStringList sorted = c.names;
+        sorted.sort();
+        EXPECT_EQ(entriesIn(t.dir()), sorted) << "no leftovers";
+        // Single-file mode asks once a file, multi-file mode once a scan.
+        EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgGetFile).size(),
+                  c.deviceType == kTavik ? c.names.size() : 1);
+        EXPECT_EQ(t.session.lastMessageType(), 0);
+    }
+}
+
+TEST(TavikScan, ABrokenStreamDeliversNoPartOfItsFile) {
+    struct Case {
+        const char* what;
+        int deviceType;
+        QJsonObject tavik;
+        QStringList deviceNames;
+        qint64 cap;
+        int kept;  // files received before the break
+    };
+    const Case cases[] = {
+        {"bad trailer of an inner frame",
+         kTavik,
+         {{"partBytes", 1000}, {"badTrailer", 2}},
+         {},
+         0,
+         0},
+        {"bad trailer in the second file",
+         kTavikMulti,
+         {{"multi", true}, {"partBytes", 100000}, {"badTrailer", 4}},
+         {},
+         0,
+         1},
+        {"file larger than the cap", kTavik, {{"partBytes", 1000}}, {}, 5000, 0},
+        {"name with a path", kTavikMulti, {{"multi", true}}, {"../x.jpg"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kozu::tavik::setMaxFileBytesForTesting(c.cap);
+        ScannerProfile profile = ScannerProfile().pages(2).tavik(c.tavik);
+        if (!c.deviceNames.isEmpty()) {
+            profile.fileNames(c.deviceNames);
+        }
+        ScanSim t(profile, 0, c.deviceType);
+        ASSERT_TRUE(t.ready);
+        Scan scan(t, "jpeg", "scan_number");
+        kozu::tavik::setMaxFileBytesForTesting(0);
+        ASSERT_TRUE(scan.result);
+        EXPECT_NE(scan.result->ErrorCode, 0);
+        EXPECT_EQ(scan.files.size(), c.kept);
+        EXPECT_EQ(entriesIn(t.dir()).size(), c.kept) << entriesIn(t.dir()).join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(t.scanDir.filePath("../x.jpg")));
+        if (c.kept > 0) {
+            expectSameBytes(t.sim, {scan.files.first()}, false);
+        }
+        // The device hears that the scan failed.
+        EXPECT_TRUE(t.sim.waitForFrame(KozuMfpMsgScanCancel));
+        // The session goes on working.
+        const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
+            t.session.GetDeviceState("", false));
+        EXPECT_TRUE(state && state->IsSuccess());
+    }
+}
+
+// "Canceled" from the device: the files of the scan leave the disk and the
+// list, whether the device's button or a second session cancelled.
+TEST(TavikScan, CanceledAtTheDeviceRemovesTheReceivedFiles) {
+    struct Case {
+        const char* what;
+        int deviceType;
+        QJsonObject tavik;
+    };
+    const Case cases[] = {
+        {"button after two files, multi", kTavikMulti, {{"multi", true}, {"buttonCancelAfter", 2}}},
+        {"button before any file, multi", kTavikMulti, {{"multi", true}, {"buttonCancelAfter", 0}}},
+        {"button after one file, single", kTavik, {{"buttonCancelAfter", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScanSim t(ScannerProfile().pages(3).tavik(c.tavik), 0, c.deviceType);
+        ASSERT_TRUE(t.ready);
+        Scan scan(t, "jpeg", "scan_number");
+        ASSERT_TRUE(scan.result);
+        EXPECT_EQ(scan.result->ErrorCode, KozuMfpErrCancel);
+        EXPECT_TRUE(scan.result->Description.isEmpty());
+        EXPECT_TRUE(scan.files.isEmpty());
+        EXPECT_TRUE(entriesIn(t.dir()).isEmpty()) << entriesIn(t.dir()).join(' ').toStdString();
+    }
+}
+
+TEST(TavikScan, CancelFromTheClientEndsARunningStream) {
+    enum class How { Flag, CancelOnScanningSession, SecondSession };
+    for (const How how : {How::Flag, How::CancelOnScanningSession, How::SecondSession}) {
+        SCOPED_TRACE(int(how));
+        // A slow device: 20 pages in pieces of 2000 bytes, 20 ms apart.
+        const bool multi = how != How::SecondSession;
+        ScanSim t(
+            ScannerProfile().pages(20).tavik(
+                {{"multi", multi}, {"partBytes", 4000}, {"pieceBytes", 2000}, {"pauseMs", 20}}),
+            0, multi ? kTavikMulti : kTavik);
+        ASSERT_TRUE(t.ready);
+        KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+        QVector<QString> files;
+        auto running = std::async(
+            std::launch::async, [&] { return Result(t.session.ScanFile(&param, t.dir(), files)); });
+        ASSERT_TRUE(t.sim.waitForEvent([](const QJsonObject& e) {
+            return e.value("event").toString() == "file" &&
+                   e.value("name").toString().contains("0002");
+        }));
+        std::unique_ptr<KozuMfpBaseResult> cancel;
+        std::unique_ptr<KozuMfpClinet> second;
+        if (how == How::Flag) {
+            t.session.setCacelScanFlag(true);
+        } else if (how == How::CancelOnScanningSession) {
+            cancel.reset(t.session.CancelScan(t.session.getScanTaskID()));
+        } else {
+            second = t.secondSession(kTavik);
+            cancel.reset(second->CancelScan(t.session.getScanTaskID()));
+            ASSERT_TRUE(cancel);
+            EXPECT_EQ(cancel->ErrorCode, 0);
+        }
+        ASSERT_EQ(running.wait_for(kScanEndBound), std::future_status::ready);
+        const Result result = running.get();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->ErrorCode, KozuMfpErrCancel);
+        EXPECT_TRUE(files.isEmpty());
+        EXPECT_TRUE(entriesIn(t.dir()).isEmpty()) << entriesIn(t.dir()).join(' ').toStdString();
+        if (!multi) {
+            EXPECT_LT(sentFiles(t.sim).size(), 20);  // a multi-file stream is planned whole
+        }
+        EXPECT_FALSE(t.session.isCancelRequested());
+        if (how != How::SecondSession) {
+            // The device heard of it, and the session is ready for more.
+            EXPECT_TRUE(t.sim.waitForFrame(KozuMfpMsgScanCancel));
+            const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
+                t.session.GetDeviceState("", false));
+            EXPECT_TRUE(state && state->IsSuccess());
+        }
+    }
+}
+
+}  // namespace

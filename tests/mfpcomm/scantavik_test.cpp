@@ -162,6 +162,21 @@ TEST(TavikScan, SingleAndMultiFileStreamsDeliverEveryFileByItsName) {
     }
 }
 
+TEST(TavikScan, AFailedRenameRecordsWhereTheFileIs) {
+    ScanSim t(ScannerProfile().pages(2).fileNames({"0001.jpg", "0002.jpg"}).tavik({{"multi", true}}),
+              0, kTavikMulti);
+    ASSERT_TRUE(t.ready);
+    // A folder where the first file wants to go: it cannot be replaced.
+    ASSERT_TRUE(QDir(t.dir()).mkpath("scan_1.jpg/keep"));
+    Scan scan(t, "jpeg", "scan_number");
+    ASSERT_TRUE(scan.result);
+    EXPECT_EQ(scan.result->ErrorCode, 0);
+    // The first file stays under the device's name; the second is named.
+    EXPECT_EQ(scan.files, (QVector<QString>{t.path("0001.jpg"), t.path("scan_2.jpg")}));
+    expectSameBytes(t.sim, scan.files);
+    EXPECT_TRUE(QFileInfo(t.path("scan_1.jpg/keep")).isDir());
+}
+
 TEST(TavikScan, ABrokenStreamDeliversNoPartOfItsFile) {
     struct Case {
         const char* what;

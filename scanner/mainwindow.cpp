@@ -94,8 +94,7 @@ MainWindow::~MainWindow() {
     pProgressTimer = nullptr;
 
     CLIENT_LOG_INFO("start detory thread");
-    // The OCR worker's thread comes with the OCR export; until then there is
-    // none to stop.
+    stopOcrWorker();
 
     if (!vonnCommon::isNeedLogs()) {
         const QString logPath = vonnCommon::getLogPath();
@@ -170,9 +169,7 @@ bool MainWindow::init(QString const& deviceInfo) {
     pProgressTimer = new QTimer(this);
     connect(pProgressTimer, &QTimer::timeout, this, &MainWindow::stepOne);
 
-#if !KOZU_WINDOWS_BUILD
-    // The OCR worker and its thread come with the OCR export.
-#endif
+    setUpOcrWorker();
 
     CLIENT_LOG_INFO("set ui init");
     pSetting = setting::getInstanceEx();

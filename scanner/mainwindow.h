@@ -58,6 +58,7 @@ class wrapDelegate;
 class formScanContiue;
 class protocolClient;
 class setting;
+class thCreateOcr;
 class Ui_MainWindow;
 
 class MainWindow : public QMainWindow {
@@ -246,6 +247,9 @@ private slots:
     void on_btnSaveCfg_clicked();
     void on_btnOfd_clicked();
     void on_btnOcr_clicked();
+
+    // The OCR worker's one result of a run (mainwindow_ocr.cpp).
+    void doShowCreateOcrResult(bool isOK, QString strFile);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -520,6 +524,16 @@ private:
     int iTcpHeartConnect = 0;
     formShowPushScanRet* pFormShowPushScanRet = nullptr;  // no parent; deleted with the window
     kozu::scanner::heart::HeartTiming m_tcpHeartTiming;
+
+    // OCR to searchable PDFs (mainwindow_ocr.cpp; Linux flavour). The worker
+    // and its thread have no parent; the thread starts with the first run
+    // and is stopped and waited for when the window closes or goes.
+    friend class MainWindowOcrTest;
+    void setUpOcrWorker();
+    void stopOcrWorker();
+    thCreateOcr* ocrWorker = nullptr;
+    QThread* ocrThread = nullptr;
+    bool isOcrRunning = false;
 
     kozu::scanner::FramelessFrame m_frame;
 };

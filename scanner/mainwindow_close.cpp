@@ -77,6 +77,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // The picture worker comes with the picture list; until then none exists
     // to be stopped.
 
+    // A run in progress stops after its current page; the window waits for
+    // the worker's thread to end.
+    stopOcrWorker();
+
     CLIENT_LOG_INFO("do stop thread query status");
     if (pProtocolClient) {
         pProtocolClient->exitWithStopThQuery();

@@ -110,10 +110,3 @@ void MainWindow::on_btnOfd_clicked() {
     showMessagebox(stLanguageShow.strTip, stLanguageShow.strFileGenerationFailed);
 #endif
 }
-
-void MainWindow::on_btnOcr_clicked() {
-#if !KOZU_WINDOWS_BUILD
-    // The searchable-PDF export comes with this build's OCR worker.
-    showMessagebox(stLanguageShow.strTip, stLanguageShow.strFileGenerationFailed);
-#endif
-}

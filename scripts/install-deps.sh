@@ -16,7 +16,9 @@ PACKAGES=(
   libjpeg-dev libtiff-dev
   libspdlog-dev libfmt-dev rapidjson-dev
   libquazip1-qt5-dev libminizip-dev zlib1g-dev
-  libtesseract-dev tesseract-ocr tesseract-ocr-eng
+  # character recognition: the engine, its command-line tool (benchmark
+  # reference) and the simplified-Chinese and English language data
+  libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim
   libusb-1.0-0-dev
   # external programs the client starts
   ghostscript poppler-utils imagemagick iputils-ping procps

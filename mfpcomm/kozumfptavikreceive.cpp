@@ -230,12 +230,12 @@ void KozuMfpClinet::tavikEndStream() {
     m_tavikNext.reset();
     m_tavikNextWritten = 0;
     m_tavikNextJson.clear();
-    m_carriedOver.clear();
     m_lastMessageType = 0;
 }
 
 void KozuMfpClinet::tavikResetLink() {
     tavikEndStream();
+    m_carriedOver.clear();
     if (!m_transport) {
         return;
     }

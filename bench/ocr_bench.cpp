@@ -146,10 +146,12 @@ double toolSeconds(const QStringList& files, const QString& outFolder, const QSt
 void report(const char* what, int pages, double seconds) {
     if (seconds < 0) {
         out() << qSetFieldWidth(44) << Qt::left << what << qSetFieldWidth(0) << "failed\n";
+        out().flush();
         return;
     }
     out() << qSetFieldWidth(44) << Qt::left << what << qSetFieldWidth(0)
           << QString::asprintf("%7.2f s  %6.3f pages/s\n", seconds, pages / seconds);
+    out().flush();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <leptonica/allheaders.h>
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/renderer.h>
 
@@ -175,6 +176,11 @@ int ocrGenerator::startOCR(const char* inputFile, const char* outputBase) {
         }
         return code;
     };
+
+    // The engine spreads a page over several threads. Their number follows
+    // the machine's load: on a busy machine a fixed number of threads that
+    // find no free core makes every page wait many times over.
+    omp_set_dynamic(1);
 
     // A renderer that could not open its output (the PDF in a folder that
     // takes no file) fails the picture: the PDF is half of the result.

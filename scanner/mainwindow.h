@@ -12,6 +12,7 @@
 // scan first cancels the scan and waits, within a bound, for its task to end.
 
 #include <QColor>
+#include <QDateTime>
 #include <QFuture>
 #include <QImage>
 #include <QList>
@@ -369,14 +370,48 @@ public slots:
     void autoShowFirstImage();
     void showMousePos(QPointF pos, QColor colour, double scale);
 
+public:
+    // One picture file from the disk as the list's only entry, in local-
+    // picture mode (the preview and the turns then use that file). False
+    // when it cannot be read; the open button ignores the result.
+    bool startImageProcLocal(QString path);
+    bool localPictureMode() const {
+        return isLocalPic;
+    }
+    // Copies a file to a file or into a folder. The copy goes to a temporary
+    // name beside the target and replaces the target only when it is whole;
+    // an existing target is replaced only with `cover` set. True when copied
+    // or when source and target are the same file.
+    bool copyFileToPath(QString src, QString dst, bool cover);
+
+    // The file dialogs of the open and save buttons; an empty answer is a
+    // cancelled dialog. Checks put answers of their own in place.
+    using FileDialogAsk = std::function<QString(QWidget* parent)>;
+    void setFileDialogs(FileDialogAsk askPicture, FileDialogAsk askFolder);
+    // The clock that names the save's folder.
+    void setSaveClock(std::function<QDateTime()> clock) {
+        m_saveClock = std::move(clock);
+    }
+
 private slots:
     void on_listWidgetImages_itemClicked(QListWidgetItem* item);
+    void on_btnOpenFile_clicked();
+    void on_btnSaveFile_clicked();
+    void on_btnDelFiles_clicked();
     void on_btnLeftFlip_clicked();
     void on_btnRIghtFlip_clicked();
     void on_btnReset_clicked();
 
 private:
     friend class MainWindowPicturesTest;
+    friend class MainWindowResultsTest;
+    // The save's output folder "<folder>/Scan_output_<time>", made new; a
+    // folder of that name already there gets a number. Empty when none
+    // could be made.
+    QString makeSaveFolder(const QString& folder, const QString& timeText);
+    FileDialogAsk m_askPicture;
+    FileDialogAsk m_askFolder;
+    std::function<QDateTime()> m_saveClock;
     // The picture area's start state, taken by init.
     void initPictureArea();
     // A quarter turn of the current picture's file and list entry.

@@ -19,11 +19,19 @@
 // scan job.
 
 void MainWindow::getCutSize(QRect rect, QSize size) {
+    CLIENT_LOG_INFO("getCutSize cut ret is  {} {} {} {}", rectCut.left(), rectCut.top(),
+                    rectCut.width(), rectCut.height());
     rectCut = rect;
     sizeCutView = size;
     // A rectangle with right >= left and bottom >= top is taken by the next
-    // JPEG job.
+    // JPEG job; any other withdraws an earlier request, so that no job cuts
+    // with a rectangle the user did not confirm.
     isCutPic = rect.isValid();
+    if (isCutPic) {
+        CLIENT_LOG_INFO("is cut pic....");
+    } else {
+        CLIENT_LOG_INFO("cut rectangle invalid, no cut");
+    }
 }
 
 #if KOZU_WINDOWS_BUILD

@@ -78,13 +78,16 @@ void MainWindow::showItemImage(cv::Mat mat, QString imageName, QString codeName)
                     listCurImageNames.at(i).toStdString());
 
     if (listImageNames.at(i) == listCurImageNames.at(i)) {
+        // A local picture is read from its own file, never from a file of
+        // the same name in the output folder.
         const int resolution = pScanParamEn ? pScanParamEn->Resolution : 0;
-        const QString path = resolution == kHighDpi
+        const QString path = isLocalPic ? strLocalPicPath
+                             : resolution == kHighDpi
                                  ? vecOutFilePaths.value(0)
                                  : strOutPutPath + QLatin1Char('/') + listImageNames.at(i);
         CLIENT_LOG_INFO("get qimage data from {}", path.toStdString());
         QImage picture;
-        if (pictures::isTiffSuffix(pictures::suffixOf(path))) {
+        if (!isLocalPic && pictures::isTiffSuffix(pictures::suffixOf(path))) {
             CLIENT_LOG_INFO("is tif show");
             picture = tiffCovert().getTiffSinglePic(path, i, false);
         } else {

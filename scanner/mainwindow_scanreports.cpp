@@ -180,7 +180,14 @@ void MainWindow::cropFirstPage(int resolution) {
     // An empty rectangle (a resolution below 100 dpi) cuts nothing; the page
     // goes only once its cut is on the disk.
     const QImage page(original);
-    const QImage cut = area.isEmpty() ? QImage() : page.copy(area);
+    // Only the part of the rectangle on the page is cut; a rectangle wholly
+    // beside the page cuts nothing and the page stays as scanned.
+    const QRect onPage = area.intersected(page.rect());
+    if (!area.isEmpty() && !page.isNull() && onPage.isEmpty()) {
+        CLIENT_LOG_WARN("cut area beside the page, not cut");
+        return;
+    }
+    const QImage cut = area.isEmpty() ? QImage() : page.copy(onPage);
     if (target.isEmpty() || page.isNull() || cut.isNull() ||
         !kozu::scanner::pictures::savePictureFile(target, cut, "jpg", kCropJpegQuality)) {
         CLIENT_LOG_WARN("cut picture save fail {}", target.toStdString());

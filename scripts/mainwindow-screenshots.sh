@@ -5,8 +5,9 @@
 # own (the window makes the protocol client, which never reaches beyond it).
 #
 # Usage: scripts/mainwindow-screenshots.sh [linux build dir] [windows build dir] [out dir]
-# Defaults: build/linux, build/windows, docs/screenshots. Build the target
-# scanner_mainwindow_shots in both first. A flavour whose build is missing is
+# Defaults: build/linux, build/windows, docs/screenshots. Build the targets
+# scanner_mainwindow_shots (both flavours) and scanner_mainwindow_pictures_shots
+# (Linux) first. A flavour whose build is missing is
 # skipped. Needs root for the namespace (unshare -n).
 set -euo pipefail
 
@@ -34,10 +35,17 @@ windows_shots=(
   "russian 2 mainwindow-windows-ru-red"
 )
 
+# A result listed in the picture area, and a picture file opened from the
+# disk (its name has an upper-case suffix).
+pictures_shots=(
+  "english 0 mainwindow-pictures-en-blue"
+  "english 0 mainwindow-local-picture-en-blue local"
+)
+
 shoot() {
-  local program="$1" language="$2" skin="$3" name="$4"
+  local program="$1" language="$2" skin="$3" name="$4" mode="${5:-}"
   unshare -n bash -c "ip link set lo up; xvfb-run -a -s '-screen 0 1920x1080x24' \
-    '$program' '$language' '$skin' '$out/$name.png' >/dev/null 2>&1"
+    '$program' '$language' '$skin' '$out/$name.png' $mode >/dev/null 2>&1"
   echo "$out/$name.png"
 }
 
@@ -46,3 +54,4 @@ shoot() {
 
 run_set "$linux_build/tests/scanner/scanner_mainwindow_shots" "${linux_shots[@]}"
 run_set "$windows_build/tests/scanner/scanner_mainwindow_shots" "${windows_shots[@]}"
+run_set "$linux_build/tests/scanner/scanner_mainwindow_pictures_shots" "${pictures_shots[@]}"

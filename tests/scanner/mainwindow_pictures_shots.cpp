@@ -1,16 +1,19 @@
 // A picture of the main window with a scan result listed: the numbered
 // thumbnails, the attribute table and the first page in the preview, for
 // the documentation. The pages are drawn here and handed to the window as
-// the scan job hands over its files.
+// the scan job hands over its files. With "local" a picture file drawn here
+// is opened from the disk instead, as the open button does.
 //
-// Usage: scanner_mainwindow_pictures_shots <language> <skin 0|1|2> <out.png>
+// Usage: scanner_mainwindow_pictures_shots <language> <skin 0|1|2> <out.png> [local]
 // Run it on a real display server (for example under xvfb-run) inside a
 // network namespace of its own.
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPolygon>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -63,6 +66,29 @@ QImage reportPage(int number) {
     return page;
 }
 
+// A coloured drawing with saturated red, green, blue and yellow areas, so
+// that swapped channels would show.
+QImage colourPicture() {
+    QImage picture(kPageSize.height(), kPageSize.width(), QImage::Format_RGB32);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 560);
+    sky.setColorAt(0, QColor(40, 110, 220));
+    sky.setColorAt(1, QColor(170, 210, 250));
+    p.fillRect(QRect(0, 0, picture.width(), 560), sky);
+    p.fillRect(QRect(0, 560, picture.width(), picture.height() - 560), QColor(60, 170, 60));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(250, 210, 40));
+    p.drawEllipse(QPoint(940, 150), 90, 90);
+    p.setBrush(QColor(200, 40, 40));
+    p.drawRect(QRect(260, 380, 360, 260));
+    p.setBrush(QColor(120, 60, 30));
+    p.drawPolygon(QPolygon({QPoint(230, 390), QPoint(440, 230), QPoint(650, 390)}));
+    p.setBrush(QColor(250, 250, 240));
+    p.drawRect(QRect(400, 500, 80, 140));
+    return picture;
+}
+
 }  // namespace
 
 // The window's picture list is filled as the scan job fills it.
@@ -80,6 +106,14 @@ public:
         scan->setEnabled(true);
         if (window.picItem != nullptr) {
             window.showMousePos(QPointF(412, 96), QColor(200, 200, 200),
+                                window.picItem->currentScale());
+        }
+        return listed;
+    }
+    static bool open(MainWindow& window, const QString& path) {
+        const bool listed = window.startImageProcLocal(path);
+        if (window.picItem != nullptr) {
+            window.showMousePos(QPointF(600, 420), QColor(200, 40, 40),
                                 window.picItem->currentScale());
         }
         return listed;
@@ -105,6 +139,16 @@ int main(int argc, char** argv) {
         QSettings ini(dir.filePath(kozuScanConfig), QSettings::IniFormat);
         ini.setIniCodec("UTF-8");
         ini.setValue(QStringLiteral("Log/OutPutPath"), outFolder);
+    }
+    const bool local = args.size() > 4 && args.at(4) == QLatin1String("local");
+    dir.mkdir(QStringLiteral("pictures"));
+    const QString localPicture = dir.filePath(QStringLiteral("pictures/Garden.PNG"));
+    // A file of the same name in the output folder must not be what the
+    // preview shows.
+    if (local && (!colourPicture().save(localPicture, "PNG") ||
+                  !reportPage(1).save(dir.filePath(QStringLiteral("out/Garden.PNG")), "PNG"))) {
+        std::fprintf(stderr, "cannot write the picture\n");
+        return 1;
     }
     QVector<QString> files;
     for (int i = 1; i <= kPages; ++i) {
@@ -132,7 +176,8 @@ int main(int argc, char** argv) {
     const QString out = args.at(3);
     int result = 1;
     QTimer::singleShot(kSettleMs, [&] {
-        if (!MainWindowPicturesTest::load(window, files)) {
+        if (local ? !MainWindowPicturesTest::open(window, localPicture)
+                  : !MainWindowPicturesTest::load(window, files)) {
             std::fprintf(stderr, "the pages were not listed\n");
             app.quit();
             return;

@@ -312,7 +312,8 @@ private slots:
         press();
         const QString cut = out("scan-cut(2).jpeg");
         QCOMPARE(window->scanFiles(), QVector<QString>{cut});
-        QCOMPARE(QImage(cut).size(), QSize(300, 600));
+        // The rectangle (30, 60, 300 x 600) ends at the 400 x 400 page's edge.
+        QCOMPARE(QImage(cut).size(), QSize(300, 340));
         QCOMPARE(QFileInfo(out("scan-cut.jpeg")).size(), 0);
         QCOMPARE(fake->seen().size(), 1);
         const QString firstPage =
@@ -369,6 +370,49 @@ private slots:
         QVERIFY(!boxes.texts.isEmpty());
         QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("save failed ")),
                  qPrintable(boxes.texts.join(QLatin1Char('|'))));
+    }
+
+    // Only the part of the rectangle on the 400 x 400 page is cut; a
+    // rectangle beside the page, or one withdrawn by an invalid rectangle,
+    // cuts nothing and the page stays.
+    void cropIsLimitedToThePage_data() {
+        QTest::addColumn<QRect>("first");
+        QTest::addColumn<QRect>("second");
+        QTest::addColumn<QSize>("cut");
+        QTest::newRow("over the edge")
+            << QRect(QPoint(100, 100), QPoint(199, 199)) << QRect() << QSize(100, 100);
+        QTest::newRow("beside the page")
+            << QRect(QPoint(200, 200), QPoint(249, 249)) << QRect() << QSize();
+        QTest::newRow("withdrawn by a negative rectangle")
+            << QRect(QPoint(0, 0), QPoint(49, 49)) << QRect(QPoint(30, 30), QPoint(10, 10))
+            << QSize();
+    }
+    void cropIsLimitedToThePage() {
+        QFETCH(QRect, first);
+        QFETCH(QRect, second);
+        QFETCH(QSize, cut);
+        fake->steps = {ScanStep{{"p_1.jpeg"}}};
+        window->getCutSize(first, QSize(500, 700));
+        QVERIFY(window->cropPending());
+        if (!second.isNull()) {
+            window->getCutSize(second, QSize(500, 700));
+            QVERIFY(!window->cropPending());
+        }
+        ModalBoxes boxes;
+        press();
+        QVERIFY(!window->cropPending());
+        QCOMPARE(window->scanFiles().size(), 1);
+        const QString file = window->scanFiles().first();
+        QVERIFY(QFileInfo::exists(file));
+        if (cut.isValid()) {
+            QCOMPARE(file, out("scan-cut.jpeg"));
+            QCOMPARE(QImage(file).size(), cut);
+        } else {
+            QVERIFY(!file.contains(QStringLiteral("-cut")));
+            QCOMPARE(QImage(file).size(), QSize(400, 400));
+            QVERIFY(QDir(folder->outFolder()).entryList({"*-cut*"}).isEmpty());
+        }
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QLatin1Char('|'))));
     }
 
     void pdfJobDiscardsTheCrop() {

@@ -670,6 +670,14 @@
         <source>关闭</source>
         <translation>关闭</translation>
     </message>
+    <message>
+        <source>open image file</source>
+        <translation>打开图片文件</translation>
+    </message>
+    <message>
+        <source>Image files(*.bmp *.jpg *.jpeg *.pbm *.pgm *.png *.ppm *.xbm *.xpm *.tiff *.tif);;All files (*.*)</source>
+        <translation>图片文件(*.bmp *.jpg *.jpeg *.pbm *.pgm *.png *.ppm *.xbm *.xpm *.tiff *.tif);;所有文件 (*.*)</translation>
+    </message>
 </context>
 <context>
     <name>tiffCovert</name>

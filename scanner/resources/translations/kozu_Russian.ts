@@ -670,6 +670,14 @@
         <source>关闭</source>
         <translation>Закрыть</translation>
     </message>
+    <message>
+        <source>open image file</source>
+        <translation>Открыть файл изображения</translation>
+    </message>
+    <message>
+        <source>Image files(*.bmp *.jpg *.jpeg *.pbm *.pgm *.png *.ppm *.xbm *.xpm *.tiff *.tif);;All files (*.*)</source>
+        <translation>Файлы изображений(*.bmp *.jpg *.jpeg *.pbm *.pgm *.png *.ppm *.xbm *.xpm *.tiff *.tif);;Все файлы (*.*)</translation>
+    </message>
 </context>
 <context>
     <name>tiffCovert</name>

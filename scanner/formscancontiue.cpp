@@ -1,22 +1,17 @@
 #include "formscancontiue.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QPalette>
-#include <QTextStream>
 #include <QTranslator>
 
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
+#include "dialogstyle.h"
 #include "kozuscanconst.h"
 #include "ui_formScanContiue.h"
 
 namespace {
 
 const QString kStyleSheet = QStringLiteral(":/new/prefix/qss/lightblue.css");
-// Where the style sheet's first colour sits in its joined text.
-constexpr int kStyleColourAt = 20;
-constexpr int kStyleColourLength = 7;
 
 }  // namespace
 
@@ -47,25 +42,9 @@ formScanContiue::formScanContiue(QWidget* parent)
 formScanContiue::~formScanContiue() = default;
 
 void formScanContiue::loadStyle(QString const& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!kozu::scanner::loadDialogStyle(this, path)) {
         CLIENT_LOG_WARN("style sheet {} not opened", path.toStdString());
-        return;
     }
-    QTextStream in(&file);
-    QStringList words;
-    while (!in.atEnd()) {
-        QString word;
-        in >> word;
-        if (!word.isEmpty()) {
-            words << word;
-        }
-    }
-    const QString sheet = words.join(QLatin1Char('\n'));
-    QPalette palette;
-    palette.setColor(QPalette::Window, QColor(sheet.mid(kStyleColourAt, kStyleColourLength)));
-    setPalette(palette);
-    setStyleSheet(sheet);
 }
 
 void formScanContiue::initLanguageShow() {

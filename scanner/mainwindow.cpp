@@ -111,18 +111,18 @@ bool MainWindow::init(QString const& deviceInfo) {
 
     placeOnScreen();
 
-    iCancelRetryLimit = kCancelRetryLimit;
-    iCancelRetryCount = 0;
+    iCacelScanMaxCount = kCancelRetryLimit;
+    iCacelScanCount = 0;
     bUsbNotifyRegistered = false;
 
     checkConnectType(deviceInfo);
 
     if (strConnectType == WIN_USB_CONNECT) {
         registerUsbDevice();
-        iCancelRetryLimit = kUsbCancelRetryLimit;
+        iCacelScanMaxCount = kUsbCancelRetryLimit;
     } else if (strConnectType == LINUX_USB_CONNECT_BY_LIBUSB) {
         registerLinuxUsbDevice();
-        iCancelRetryLimit = kUsbCancelRetryLimit;
+        iCacelScanMaxCount = kUsbCancelRetryLimit;
     }
 
     // Start values of the scan job's state.

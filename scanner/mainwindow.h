@@ -57,6 +57,10 @@ class pushScanRecvFile;
 class kozuPixItem;
 class wrapDelegate;
 class formScanContiue;
+class formCacelScan;
+#if KOZU_WINDOWS_BUILD
+class formScanTips;
+#endif
 class protocolClient;
 class setting;
 class thCreateOcr;
@@ -144,7 +148,13 @@ public:
         m_tcpHeartTiming = timing;
     }
     int closeCount() const { return iCloseCount; }
-    int cancelRetryLimit() const { return iCancelRetryLimit; }
+    int cancelRetryLimit() const { return iCacelScanMaxCount; }
+    int cancelRetryCount() const { return iCacelScanCount; }
+    bool cancelRetrying() const;
+    int cancelRetryIntervalMs() const;
+    // The interval unit of the cancel's retry timer (1 ms a unit by
+    // default); checks shorten it.
+    void setCancelRetryUnitMs(double unitMs) { m_cancelRetryUnit = unitMs; }
     pScannerParam scanParamEn() const { return pScanParamEn; }
     pScannerParam scanParamCh() const { return pScanParamCh; }
     const kozu::scanner::FramelessFrame& frame() const { return m_frame; }
@@ -219,6 +229,7 @@ public slots:
     void slotShowScanErrMsgUi(QString strMsg);
 #endif
     void slotCacelScanQuit(bool bStopTimer);
+    void slotTimerCacelScan();
 
     // Scan progress and push scan.
     void stepOne();
@@ -335,8 +346,18 @@ private:
 
     // Close requests so far; never reset.
     int iCloseCount = 0;
-    int iCancelRetryLimit = 10;
-    int iCancelRetryCount = 0;
+    // The scan cancel (mainwindow_cancel.cpp): the dialog, the retry timer
+    // (a child of the window), the retries since the first click of a cancel
+    // and their limit.
+    void waitForScanCacelFinish(QFuture<bool> const& future);
+    // Ends a running cancel: the dialog closes, the retry timer stops and
+    // the cancel button is usable again.
+    void endCancel();
+    formCacelScan* pFormCacelScan = nullptr;  // process-wide, not owned
+    QTimer* pCacelScanTimer = nullptr;
+    int iCacelScanMaxCount = 10;
+    int iCacelScanCount = 0;
+    double m_cancelRetryUnit = 1.0;
     bool bUsbNotifyRegistered = false;
 
     // Scan-job state the window keeps for the settings dialog's reports.
@@ -474,6 +495,9 @@ public:
     const QVector<QString>& scanFiles() const {
         return vecOutFilePaths;
     }
+    int idScanType() const {
+        return iIDScanType;
+    }
     QString scanFirstFile() const {
         return strScanFilePath;
     }
@@ -493,8 +517,61 @@ public:
 public slots:
     void getUiChooseResult(QString str);
 
+#if KOZU_WINDOWS_BUILD
+    // The identity-card scan (mainwindow_idscan.cpp): the tips before each
+    // side, and the join of the two sides into one picture.
+public:
+    bool idScanjpgCovert();
+    // Enlarges the JPEG file at `path` by `scale` ("200%", "300%") with the
+    // image tool; true only when the tool ended with 0, its output exists and
+    // replaced the file.
+    bool resizePic(QString path, QString scale);
+    // The image tool (by default magick/magick.exe in the program folder)
+    // and the bound of its run; checks put fakes and shorter bounds in.
+    void setImageTool(const QString& program) {
+        m_imageTool = program;
+    }
+    void setImageToolWaitMs(int ms) {
+        m_imageToolWaitMs = ms;
+    }
+    bool idScanTipsWaiting() const {
+        return m_idScanTipsWaiting;
+    }
+
+public slots:
+    void slotIDScanUiExit(bool bScan);
+    void slotIDScanDoSencondScan();
+
+private slots:
+    // The tips window was closed without its button: the card is given up.
+    void slotIDScanTipsClosed();
+
+private:
+    // Shows the tips with `text` and waits for the user. False when the
+    // card was given up (the tips closed without the button, or the window
+    // closing).
+    bool waitForIdScanTips(const QString& text);
+    // The identity-card step before a job; false when the card was given up
+    // at the front tips.
+    bool idScanFrontStep();
+    // The window back at rest after a card given up before its front job.
+    void restoreAfterIdScanGivenUp();
+    void connectIdScanTips();
+
+    bool isIDScanTipsExit = false;
+    formScanTips* pFormScanTips = nullptr;  // process-wide, not owned
+    bool m_idScanGivenUp = false;
+    bool m_idScanBackGivenUp = false;
+    bool m_idScanTipsWaiting = false;
+    QString m_imageTool;
+    // Bound of the image tool's start and of its run.
+    static constexpr int kImageToolWaitMs = 30000;
+    int m_imageToolWaitMs = kImageToolWaitMs;
+#endif
+
 private slots:
     void on_btnScan_clicked();
+    void on_btnCancelScan_clicked();
 
 private:
     void runScanTask();
@@ -528,6 +605,8 @@ private:
     std::function<void()> m_requestScanCancel;
     int m_closeScanWaitMs;
     bool m_waitingForScanEnd = false;
+    // Set once a close of the window has gone through.
+    bool m_windowClosing = false;
 
     // Held while the status fields are updated; nothing that can run a
     // nested event loop (message box, settings set-up) runs while it is held.

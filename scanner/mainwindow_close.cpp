@@ -44,7 +44,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     ++iCloseCount;
     CLIENT_LOG_INFO("close event click count is {}", iCloseCount);
 
-    const bool scanRunning = ui->btnScan->text() == stLanguageShow.strScanning;
+    // While the identity-card tips wait for the user no scan task runs.
+    bool waitingForTips = false;
+#if KOZU_WINDOWS_BUILD
+    waitingForTips = m_idScanTipsWaiting;
+#endif
+    const bool scanRunning = ui->btnScan->text() == stLanguageShow.strScanning && !waitingForTips;
     if (scanRunning) {
         CLIENT_LOG_INFO("click close");
         if (iCloseCount <= kCloseRefusals) {
@@ -57,6 +62,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
 
     hide();
+    // A wait for the user inside a scan job (the identity-card tips) ends.
+    m_windowClosing = true;
 
     if (scanRunning) {
         stopRunningScanTask();

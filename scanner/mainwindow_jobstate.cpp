@@ -34,12 +34,6 @@ void MainWindow::getCutSize(QRect rect, QSize size) {
     }
 }
 
-#if KOZU_WINDOWS_BUILD
-void MainWindow::slotIDScan(bool bIdScan) {
-    bIDScan = bIdScan;
-}
-#endif
-
 // --- USB events -------------------------------------------------------------------
 
 void MainWindow::registerUsbDevice() {

@@ -103,7 +103,11 @@ void MainWindow::startScanTimer() {
     }
 #if KOZU_WINDOWS_BUILD
     emit sigSetUiIDScanEnabled(false);
-    // The identity-card steps come with the identity-card scan.
+    if (!idScanFrontStep()) {
+        restoreAfterIdScanGivenUp();
+        --m_scanJobDepth;
+        return;
+    }
 #endif
     CLIENT_LOG_INFO("scan dpi is {} source is {}", record->Resolution,
                     record->OriginalSource.toStdString());

@@ -16,6 +16,7 @@
 
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
+#include "formcacelscan.h"
 #include "formscancontiue.h"
 #include "kozumfpscannaming.h"
 #include "kozuscanconst.h"
@@ -90,7 +91,7 @@ void MainWindow::getOutPutFilePath(QVector<QString> vecFilePath) {
     ui->lineWorkStatus->setText(stLanguageShow.strDeviceState + QLatin1Char(':') +
                                 stLanguageShow.strIdle);
 #endif
-    // The cancel dialog and its retry timer come with the scan cancel.
+    endCancel();
     if (pProgressTimer) {
         pProgressTimer->stop();
     }
@@ -115,9 +116,25 @@ void MainWindow::getOutPutFilePath(QVector<QString> vecFilePath) {
     }
     isLocalPic = false;
 
-    // The identity-card sides come with the identity-card scan; every result
-    // is shown.
+#if KOZU_WINDOWS_BUILD
+    if (iIDScanType == 2) {
+        // The front side is done: the back side runs from here, to its end.
+        emit sigIDScanDoSencondScan();
+        if (m_idScanBackGivenUp) {
+            m_idScanBackGivenUp = false;
+            startImageProc(strScanFilePath);
+        }
+    } else if (iIDScanType == 3) {
+        iIDScanType = 1;
+        idScanjpgCovert();
+        strScanFilePath = vecOutFilePaths.first();
+        startImageProc(strScanFilePath);
+    } else {
+        startImageProc(strScanFilePath);
+    }
+#else
     startImageProc(strScanFilePath);
+#endif
     ui->progressBarScan->setValue(ui->progressBarScan->maximum());
     endScanJob();
     runSelfTest();
@@ -222,7 +239,15 @@ void MainWindow::slotShowScanErrMsgUi(QString strMsg) {
     const int iErrcode = -1;
 #endif
     CLIENT_LOG_INFO("show err ui msg {} errcode {}", strMsg.toStdString(), iErrcode);
-    // The cancel dialog and its retry timer come with the scan cancel.
+    if (strMsg.contains(QLatin1String("errcode:9"))) {
+        // The device reports the cancel: the cancel has done its work.
+        if (pFormCacelScan) {
+            pFormCacelScan->close();
+        }
+        if (pCacelScanTimer) {
+            pCacelScanTimer->stop();
+        }
+    }
     stopScanProgress();
     if (pScanParamEn && pScanParamEn->NextScanDialog) {
         emit sigSetContinueEnable(false);
@@ -250,12 +275,6 @@ void MainWindow::slotShowScanErrMsgUi(QString strMsg) {
 void MainWindow::getScanWaitUi(bool isShowUi) {
     // Nothing sends it: the scan job waits in its own event loop.
     Q_UNUSED(isShowUi)
-}
-
-void MainWindow::slotCacelScanQuit(bool bStopTimer) {
-    // The cancel retry timer comes with the scan cancel.
-    Q_UNUSED(bStopTimer)
-    CLIENT_LOG_INFO("slot cacel timer stop");
 }
 
 // --- The continuous platen series ------------------------------------------------

@@ -114,6 +114,9 @@ bool MainWindow::initIniCfg(QString cfgPath) {
         vonnCommon::setIsIDScan(openIdScan);
         if (kozu::scanner::isYesText(openIdScan)) {
             bIDScan = true;
+            // The stored mode is on from the start, as the settings dialog
+            // shows it.
+            iIDScanType = 1;
         }
     } else {
         CLIENT_LOG_WARN("id scan not show");

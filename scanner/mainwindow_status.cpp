@@ -282,7 +282,12 @@ void MainWindow::getScanErrorCode(QString deviceCode, QString errorCode) {
     CLIENT_LOG_INFO("get errcode _deviceCode is {} err msg is {}", deviceCode.toStdString(),
                     errorCode.toStdString());
     const stMainUiLanguageShow& texts = stLanguageShow;
-    ui->btnScan->setText(texts.strScan);
+    // A plain state report that arrives while a scan job runs (one queued
+    // before polling stopped) leaves the scanning text: the cancel and the
+    // close tell a running job by it.
+    if (m_scanJobDepth == 0 || !errorCode.isEmpty() || deviceCode != texts.strRun) {
+        ui->btnScan->setText(texts.strScan);
+    }
     if (deviceCode.contains(texts.strDisconnect)) {
         CLIENT_LOG_WARN("device is discon return");
         ui->tePageSizePlaten->setText(texts.strPage + QLatin1Char(':'));

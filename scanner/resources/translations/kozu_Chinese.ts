@@ -735,6 +735,36 @@
     </message>
 </context>
 <context>
+    <name>formCacelScan</name>
+    <message>
+        <source>cacel scan</source>
+        <translation>取消扫描</translation>
+    </message>
+    <message>
+        <source>取消扫描中.................</source>
+        <translation>取消扫描中.................</translation>
+    </message>
+</context>
+<context>
+    <name>formScanTips</name>
+    <message>
+        <source>扫描</source>
+        <translation>扫描</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>tips....</source>
+        <translation>tips....</translation>
+    </message>
+</context>
+<context>
     <name>formScanContiue</name>
     <message>
         <source>继续扫描</source>

@@ -735,6 +735,36 @@
     </message>
 </context>
 <context>
+    <name>formCacelScan</name>
+    <message>
+        <source>cacel scan</source>
+        <translation>cacel scan</translation>
+    </message>
+    <message>
+        <source>取消扫描中.................</source>
+        <translation>Cancelling the scan.................</translation>
+    </message>
+</context>
+<context>
+    <name>formScanTips</name>
+    <message>
+        <source>扫描</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Tips</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>tips....</source>
+        <translation>tips....</translation>
+    </message>
+</context>
+<context>
     <name>formScanContiue</name>
     <message>
         <source>继续扫描</source>

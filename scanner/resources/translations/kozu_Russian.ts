@@ -735,6 +735,36 @@
     </message>
 </context>
 <context>
+    <name>formCacelScan</name>
+    <message>
+        <source>cacel scan</source>
+        <translation>Отмените сканирование</translation>
+    </message>
+    <message>
+        <source>取消扫描中.................</source>
+        <translation>Отмена сканирования.................</translation>
+    </message>
+</context>
+<context>
+    <name>formScanTips</name>
+    <message>
+        <source>扫描</source>
+        <translation>Сканирование</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Подсказка</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>Подтвердить</translation>
+    </message>
+    <message>
+        <source>tips....</source>
+        <translation>tips....</translation>
+    </message>
+</context>
+<context>
     <name>formScanContiue</name>
     <message>
         <source>继续扫描</source>

@@ -1,0 +1,16 @@
+# The Windows flavour looks for its image tool as `magick/magick.exe` in the
+# program folder. On this system that place holds a launcher that runs the
+# system's ImageMagick with the same arguments.
+#
+#   kozu_ship_magick_launcher(<target>)
+# puts the launcher next to the target's program after each build of it.
+set(KOZU_MAGICK_LAUNCHER_SOURCE "${CMAKE_CURRENT_LIST_DIR}/magick-launcher.sh"
+    CACHE INTERNAL "The image tool launcher")
+
+function(kozu_ship_magick_launcher target)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory "$<TARGET_FILE_DIR:${target}>/magick"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${KOZU_MAGICK_LAUNCHER_SOURCE}"
+                "$<TARGET_FILE_DIR:${target}>/magick/magick.exe"
+        VERBATIM)
+endfunction()

@@ -1,12 +1,44 @@
 #include "detachedtcpsocket.h"
 
+#include <QElapsedTimer>
 #include <QNetworkProxy>
+
+#include <algorithm>
+
+#include "kozumfpexchangebound.h"
 
 namespace kozu {
 
 namespace {
 // Output we let queue up in the socket before a write waits for the peer.
 constexpr qint64 kMaxQueuedWriteBytes = 4 * 1024 * 1024;
+
+// Runs `waitOnce(slice)` until it succeeds or waitMs has passed, in slices
+// the bound allows; false as soon as the bound ends the exchange or the link
+// is gone.
+template <typename WaitOnce, typename LinkGone>
+bool waitInSlices(const exchange::Bound* bound, int waitMs, WaitOnce waitOnce, LinkGone linkGone) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const qint64 left = waitMs - clock.elapsed();
+        if (left <= 0) {
+            return false;
+        }
+        const int slice =
+            bound ? bound->nextSlice(left) : int(std::min<qint64>(left, exchange::kReadSliceMs));
+        if (slice <= 0) {
+            return false;
+        }
+        if (waitOnce(slice)) {
+            return true;
+        }
+        if (linkGone()) {
+            return false;
+        }
+    }
+}
+
 }  // namespace
 
 DetachedTcpSocket::DetachedTcpSocket() : m_socket(std::make_unique<QTcpSocket>()) {
@@ -33,9 +65,21 @@ void DetachedTcpSocket::close(int waitMs) {
     m_socket->abort();
 }
 
+bool DetachedTcpSocket::waitForReadyReadSliced(int waitMs) {
+    return waitInSlices(
+        m_bound, waitMs, [this](int slice) { return m_socket->waitForReadyRead(slice); },
+        [this] { return !isConnected(); });
+}
+
+bool DetachedTcpSocket::waitForBytesWrittenSliced(int waitMs) {
+    return waitInSlices(
+        m_bound, waitMs, [this](int slice) { return m_socket->waitForBytesWritten(slice); },
+        [this] { return !isConnected(); });
+}
+
 bool DetachedTcpSocket::flushPending(int waitMs) {
     while (m_socket->bytesToWrite() > 0) {
-        if (!m_socket->waitForBytesWritten(waitMs)) {
+        if (!waitForBytesWrittenSliced(waitMs)) {
             return false;
         }
     }
@@ -49,7 +93,7 @@ bool DetachedTcpSocket::waitForData(int waitMs) {
     if (m_socket->bytesAvailable() > 0) {
         return true;
     }
-    return m_socket->waitForReadyRead(waitMs);
+    return waitForReadyReadSliced(waitMs);
 }
 
 qint64 DetachedTcpSocket::write(const char* data, qint64 length, int waitMs) {
@@ -58,7 +102,7 @@ qint64 DetachedTcpSocket::write(const char* data, qint64 length, int waitMs) {
         return -1;
     }
     while (m_socket->bytesToWrite() > kMaxQueuedWriteBytes) {
-        if (!m_socket->waitForBytesWritten(waitMs)) {
+        if (!waitForBytesWrittenSliced(waitMs)) {
             return -1;
         }
     }

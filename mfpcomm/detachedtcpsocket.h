@@ -7,6 +7,10 @@
 
 namespace kozu {
 
+namespace exchange {
+class Bound;
+}
+
 // A TCP socket that belongs to no thread, so that whichever thread runs a
 // session's operation may drive it. It is used through blocking calls only
 // (connect, wait, read, write); nothing here needs an event loop. A session
@@ -17,6 +21,11 @@ public:
     ~DetachedTcpSocket();
     DetachedTcpSocket(const DetachedTcpSocket&) = delete;
     DetachedTcpSocket& operator=(const DetachedTcpSocket&) = delete;
+
+    // Every wait for the peer is cut into slices and ends early when this
+    // bound says the exchange must end. Null: waits are bounded by their own
+    // time only.
+    void setBound(const exchange::Bound* bound) { m_bound = bound; }
 
     // Ends any earlier connection, then connects and waits at most waitMs.
     bool connectTo(const QString& host, int port, int waitMs);
@@ -40,8 +49,13 @@ public:
 
 private:
     bool flushPending(int waitMs);
+    // Waits, slice by slice, at most waitMs for new data.
+    bool waitForReadyReadSliced(int waitMs);
+    // Waits, slice by slice, at most waitMs for some output to leave.
+    bool waitForBytesWrittenSliced(int waitMs);
 
     std::unique_ptr<QTcpSocket> m_socket;
+    const exchange::Bound* m_bound = nullptr;
 };
 
 }  // namespace kozu

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "kozumfpcomm_export.h"
+#include "kozumfpexchangebound.h"
 
 // One link to a device (TCP, USB). The session talks to every transport
 // through these eight operations.
@@ -34,6 +35,11 @@ public:
     // Read and written by the session directly.
     bool connected = false;
 
+    // The bound of the exchange under way; the session starts and finishes
+    // it, the transport's waits end by it.
+    kozu::exchange::Bound& exchangeBound() { return m_bound; }
+
 protected:
     std::atomic<bool> m_exit{false};
+    kozu::exchange::Bound m_bound;
 };

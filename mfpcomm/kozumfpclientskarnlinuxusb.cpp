@@ -50,7 +50,7 @@ qint64 KozuMfpClientSkarnLinuxUsb::WriteData(const char* data, qint64 length) {
 }
 
 QByteArray KozuMfpClientSkarnLinuxUsb::ReadData(qint64 max) {
-    if (!m_comm) {
+    if (!m_comm || m_bound.ended()) {
         return QByteArray();
     }
     return m_comm->getUsbBulkData(kInEndpoint, static_cast<int>(qBound<qint64>(0, max, INT_MAX)));

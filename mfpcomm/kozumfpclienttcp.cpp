@@ -2,7 +2,9 @@
 
 #include "kozulog.h"
 
-KozuMfpClientTcp::KozuMfpClientTcp(const QString& ip, int port) : m_ip(ip), m_port(port) {}
+KozuMfpClientTcp::KozuMfpClientTcp(const QString& ip, int port) : m_ip(ip), m_port(port) {
+    m_socket.setBound(&m_bound);
+}
 
 bool KozuMfpClientTcp::ConnectDevice() {
     KOZU_COMM_WARN("comon tcp timeout is {}", m_waitMs);

@@ -4,8 +4,9 @@
 
 #include "kozulog.h"
 
-KozuMfpClientTcpTavik::KozuMfpClientTcpTavik(const QString& ip, int port)
-    : m_ip(ip), m_port(port) {}
+KozuMfpClientTcpTavik::KozuMfpClientTcpTavik(const QString& ip, int port) : m_ip(ip), m_port(port) {
+    m_socket.setBound(&m_bound);
+}
 
 bool KozuMfpClientTcpTavik::ConnectDevice() {
     m_currentWaitMs = m_connectWaitMs;
@@ -53,6 +54,9 @@ QByteArray KozuMfpClientTcpTavik::ReadData(qint64 max) {
         }
         if (!m_socket.isConnected()) {
             break;  // a closed link delivers nothing more; do not spin until the limit
+        }
+        if (m_bound.ended()) {
+            break;  // the exchange is cancelled or past its deadline
         }
         qDebug().noquote().nospace()
             << "tavik net read fail ret null wait timeout is " << m_currentWaitMs;

@@ -62,7 +62,7 @@ bool KozuMfpClientUsb::pollReadable() {
 }
 
 QByteArray KozuMfpClientUsb::ReadData(qint64 max) {
-    if (max <= 0 || !pollReadable()) {
+    if (max <= 0 || m_bound.ended() || !pollReadable()) {
         return QByteArray();
     }
     QByteArray buffer(static_cast<int>(qMin(max, kMaxReadLength)), '\0');

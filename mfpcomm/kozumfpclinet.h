@@ -79,7 +79,9 @@ public:
                                    QVector<QString>& files);
     // Asks the device to cancel the task. The caller owns the result; null
     // when the device did not answer. On a session whose scan runs on another
-    // thread it first makes that scan stop, then sends.
+    // thread the scan sends the cancel itself at its next look at the cancel
+    // flag (so two exchanges never share the link) and ends with code 9; this
+    // call returns the device's answer. The cancel flag is clear afterwards.
     KozuMfpBaseResult* CancelScan(const QString& taskId);
     // The continuous platen scan, one call per step: the start returns with
     // code 1282 at the first scanned page, each continue at the next page,
@@ -154,6 +156,13 @@ private:
     KozuMfpMessage* readFrame(ReadMode mode);
     KozuMfpBaseResult* steerCopy(KozuMfpMsgType type, const QString& taskId, const char* operation);
     bool continuationTaskId(const QString& taskId, const char* operation, QString* sent);
+    // Sends the cancel message for the task and reads the device's answer;
+    // the link must be this thread's.
+    KozuMfpBaseResult* sendCancel(const QString& taskId);
+    // Called by a scan operation that stops on the cancel flag: when a
+    // CancelScan of another thread waits, sends its cancel and hands it the
+    // answer.
+    void serveCancelHandover();
 
     // The Tavik family's reading (both links).
     std::unique_ptr<kozu::tavik::Source> tavikSource();
@@ -202,4 +211,14 @@ private:
     std::mutex m_linkMutex;
     std::condition_variable m_linkFree;
     bool m_linkBusy = false;
+    // A CancelScan waiting for the scan of this session to send its cancel
+    // (guarded by m_linkMutex, signalled through m_linkFree).
+    struct CancelHandover {
+        bool asked = false;  // a CancelScan waits
+        bool taken = false;  // the scan is sending it
+        bool done = false;   // the answer (or none) is in `result`
+        QString taskId;
+        std::unique_ptr<KozuMfpBaseResult> result;
+    };
+    CancelHandover m_cancelHandover;
 };

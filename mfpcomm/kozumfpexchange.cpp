@@ -11,6 +11,7 @@
 #include "kozulog.h"
 #include "kozumfpclientbase.h"
 #include "kozumfpclinet.h"
+#include "kozumfpexchangebound.h"
 #include "kozumfpframe.h"
 #include "kozumfplibusbreply.h"
 #include "kozumfpreplyfile.h"
@@ -35,6 +36,20 @@ QString hex(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex(' '));
 }
 
+// True (and logged) when the exchange must end: the cancel flag is set or
+// its deadline has passed.
+bool exchangeEnded(const kozu::exchange::Bound& bound) {
+    if (bound.stopAsked()) {
+        KOZU_COMM_WARN("exchange ended: cancel asked");
+        return true;
+    }
+    if (bound.expired()) {
+        KOZU_COMM_WARN("exchange ended: no whole reply within {} ms", kozu::exchange::deadlineMs());
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 KozuMfpMessage* KozuMfpClinet::Request(KozuMfpMsgType type, const QString& json,
@@ -50,10 +65,11 @@ KozuMfpMessage* KozuMfpClinet::Request(KozuMfpMessage* message) {
     if (!m_transport) {
         return nullptr;
     }
+    const kozu::exchange::ExchangeScope scope(m_transport->exchangeBound(), &m_cancel);
     if (!writeRequest(*message)) {
         return nullptr;
     }
-    if (!m_transport->waitForReadyRead()) {
+    if (!m_transport->waitForReadyRead() || exchangeEnded(m_transport->exchangeBound())) {
         qDebug() << "not ----接收消息";
         KOZU_COMM_INFO("wait not get data");
         return nullptr;
@@ -115,6 +131,10 @@ bool KozuMfpClinet::writeRequest(const KozuMfpMessage& message) {
 
 KozuMfpMessage* KozuMfpClinet::RequestOnlyRead(KozuMfpMessage*) {
     qDebug() << "RequestOnlyRead....................";
+    if (!m_transport) {
+        return nullptr;
+    }
+    const kozu::exchange::ExchangeScope scope(m_transport->exchangeBound(), &m_cancel);
     return receiveReply(ReadMode::OnlyRead);
 }
 
@@ -138,8 +158,12 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
     KOZU_COMM_INFO("start read data");
     frame::FrameReader reader;
     std::unique_ptr<ReplyFile> temp;
+    const kozu::exchange::Bound& bound = m_transport->exchangeBound();
 
     while (true) {
+        if (reader.state() != frame::FrameReader::State::Complete && exchangeEnded(bound)) {
+            return nullptr;  // a partial file part goes with `temp`
+        }
         switch (reader.state()) {
             case frame::FrameReader::State::Broken:
                 KOZU_COMM_ERROR("broken reply frame, header {}", hex(reader.header()));
@@ -160,6 +184,9 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                 qint64 missing = reader.fileLength();
                 const bool inverted = reader.sendType() == frame::kSendInverted;
                 while (missing > 0) {
+                    if (exchangeEnded(bound)) {
+                        return nullptr;
+                    }
                     QByteArray piece;
                     if (m_winUsbLink) {
                         KOZU_COMM_INFO("skarn usb need read {}", missing);

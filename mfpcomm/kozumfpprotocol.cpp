@@ -42,6 +42,8 @@ constexpr ErrText kErrTexts[] = {
     {KozuMfpErrTrayEmpty, "纸盒空"},
     {KozuMfpErrTrayLow, "纸盒数量少"},
     {KozuMfpErrNoFileMade, "服务生成文件失败"},
+    {KozuMfpErrPagesMissing, "扫描文件未全部收到"},
+    {KozuMfpErrOutputFolder, "输出文件夹不可用"},
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "kozumfpcomm_export.h"
 
 // Shared with the device's "ErrorCode"; the library sets 9, 263, 267, 268,
-// 269, 270, 1282 and 1283 itself in its scan operations.
+// 269, 270, 1282, 1283, 1284 and 1285 itself in its scan operations.
 enum KozuMfpErrCode : int {
     KozuMfpErrOk = 0,                 // success
     KozuMfpErrMsgFormat = 1,          // message format error
@@ -42,6 +42,9 @@ enum KozuMfpErrCode : int {
     KozuMfpErrTrayLow = 1281,         // tray low
     KozuMfpErrScanContinue = 1282,    // continue scanning
     KozuMfpErrNoFileMade = 1283,      // the service failed to produce the file
+    // Codes of the library alone, which no device sends:
+    KozuMfpErrPagesMissing = 1284,  // the scan ended with fewer files than the device announced
+    KozuMfpErrOutputFolder = 1285,  // the output folder is missing or cannot take a file
 };
 
 class KOZUMFPCOMM_EXPORT KozuMfpProtoCol {

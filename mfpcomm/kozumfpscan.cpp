@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <memory>
 
 #include "kozulog.h"
@@ -18,7 +19,6 @@
 namespace {
 
 using kozu::kDeviceTypeTavik;
-constexpr const char* kTempFileName = "/tmp.dat";
 
 }  // namespace
 
@@ -29,11 +29,8 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFile(KozuMfpScanStartParam* param, QStr
     m_cancel = false;
     KOZU_COMM_INFO("start do scan start");
     setScanFolder(dir);
-    const QString temp = dir + QLatin1String(kTempFileName);
-    if (QFileInfo::exists(temp)) {
-        KOZU_COMM_WARN("remove {}", temp);
-        QFile::remove(temp);
-    }
+    // The files are received in a private folder, so a "tmp.dat" of the
+    // user's in `dir` is left alone.
     if (!param) {
         KOZU_COMM_ERROR("ScanFile without a scan record");
         return KozuMfpScanFlow::libraryResult(KozuMfpErrParam,
@@ -42,6 +39,9 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFile(KozuMfpScanStartParam* param, QStr
             .release();
     }
 
+    if (auto unusable = KozuMfpScanFlow::folderFailure(dir)) {
+        return unusable.release();
+    }
     KozuMfpScanFlow flow(*this, KozuMfpScanFlow::Op::Single, param, files, dir);
     if (auto failure = flow.start()) {
         return failure.release();
@@ -68,11 +68,56 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFile(KozuMfpScanStartParam* param, QStr
 
 KozuMfpBaseResult* KozuMfpClinet::CancelScan(const QString& taskId) {
     KOZU_COMM_INFO("cacel scan taskid {}", taskId);
-    const KozuMfpScanFlow::LinkHold link(*this, kozu::scantiming::kCancelWaitForScanMs);
-    if (!link.held()) {
-        KOZU_COMM_INFO("cancel scan ret null");
-        return nullptr;
+    {
+        std::unique_lock<std::mutex> lock(m_linkMutex);
+        if (m_linkBusy) {
+            // A scan of this session runs on another thread and owns the
+            // link: it sends the cancel at its next look at the flag.
+            KOZU_COMM_WARN("cacel scan hands the cancel to the scan running on this session");
+            m_cancelHandover = CancelHandover();
+            m_cancelHandover.asked = true;
+            m_cancelHandover.taskId = taskId;
+            m_cancel = true;
+            auto answered = [this] {
+                return m_cancelHandover.done || (!m_linkBusy && !m_cancelHandover.taken);
+            };
+            if (!m_linkFree.wait_for(
+                    lock, std::chrono::milliseconds(kozu::scantiming::kCancelWaitForScanMs),
+                    answered) &&
+                m_cancelHandover.taken) {
+                // The scan is sending it; its exchange has a deadline.
+                m_linkFree.wait(lock, answered);
+            }
+            std::unique_ptr<KozuMfpBaseResult> handed = std::move(m_cancelHandover.result);
+            const bool done = m_cancelHandover.done;
+            m_cancelHandover = CancelHandover();
+            if (done) {
+                m_cancel = false;
+                if (!handed) {
+                    KOZU_COMM_INFO("cancel scan ret null");
+                }
+                return handed.release();
+            }
+            if (m_linkBusy) {
+                // The scan never looked at the flag in time: withdraw.
+                m_cancel = false;
+                KOZU_COMM_INFO("cancel scan ret null");
+                return nullptr;
+            }
+            // The scan ended on its own before it saw the flag: send here.
+        }
+        m_linkBusy = true;
     }
+    KozuMfpBaseResult* result = sendCancel(taskId);
+    {
+        const std::lock_guard<std::mutex> lock(m_linkMutex);
+        m_linkBusy = false;
+    }
+    m_linkFree.notify_all();
+    return result;
+}
+
+KozuMfpBaseResult* KozuMfpClinet::sendCancel(const QString& taskId) {
     m_cancel = false;
 
     KozuMfpTaskParam task(QStringLiteral("{}"));
@@ -104,4 +149,24 @@ KozuMfpBaseResult* KozuMfpClinet::CancelScan(const QString& taskId) {
         result->ErrorCode = KozuMfpErrUnknown;
     }
     return result;
+}
+
+void KozuMfpClinet::serveCancelHandover() {
+    QString taskId;
+    {
+        const std::lock_guard<std::mutex> lock(m_linkMutex);
+        if (!m_cancelHandover.asked || m_cancelHandover.taken) {
+            return;
+        }
+        m_cancelHandover.taken = true;
+        taskId = m_cancelHandover.taskId;
+    }
+    KOZU_COMM_WARN("scan sends the cancel asked on this session for task {}", taskId);
+    std::unique_ptr<KozuMfpBaseResult> result(sendCancel(taskId));
+    {
+        const std::lock_guard<std::mutex> lock(m_linkMutex);
+        m_cancelHandover.result = std::move(result);
+        m_cancelHandover.done = true;
+    }
+    m_linkFree.notify_all();
 }

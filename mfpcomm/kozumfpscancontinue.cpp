@@ -89,6 +89,14 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileContinueStart(KozuMfpScanStartParam
     }
 
     KozuMfpScanFlow flow(*this, KozuMfpScanFlow::Op::ContinueStart, param, files, dir);
+    // A cancel asked before the start, or a folder that cannot take the
+    // pages, starts no task on the device.
+    if (Result cancelled = flow.cancelIfAsked()) {
+        return cancelled.release();
+    }
+    if (Result unusable = KozuMfpScanFlow::folderFailure(dir)) {
+        return unusable.release();
+    }
     if (Result failure = flow.start()) {
         return failure.release();
     }
@@ -124,13 +132,27 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileContinue(KozuMfpScanStartParam* par
     if (!continuationTaskId(taskId, kContinueStep.operation, &sentId)) {
         return noTaskId(kContinueStep.operation).release();
     }
+    KozuMfpScanFlow flow(*this, KozuMfpScanFlow::Op::Continue, param, files, dir);
+    if (Result cancelled = flow.cancelIfAsked()) {
+        return cancelled.release();
+    }
+    if (Result unusable = KozuMfpScanFlow::folderFailure(dir)) {
+        // No next page is scanned into it; the task is cancelled so that it
+        // does not hold the device.
+        const std::unique_ptr<KozuMfpBaseResult> cancel(sendCancel(sentId));
+        KOZU_COMM_WARN("task {} cancelled: {}", sentId,
+                       cancel ? cancel->ErrorCode : int(KozuMfpErrUnknown));
+        return unusable.release();
+    }
     QString taskJson;
     if (Result failure =
             sendStep(*this, KozuMfpMsgScanContinue, kContinueStep, sentId, param, &taskJson)) {
+        if (Result cancelled = flow.cancelIfAsked()) {
+            return cancelled.release();
+        }
         return failure.release();
     }
 
-    KozuMfpScanFlow flow(*this, KozuMfpScanFlow::Op::Continue, param, files, dir);
     KozuMfpScanFlow::PollOutcome polled = flow.poll(taskJson, true);
     if (!polled.finished) {
         return polled.result.release();
@@ -152,12 +174,18 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileContinueEnd(KozuMfpScanStartParam* 
     if (!continuationTaskId(taskId, kEndStep.operation, &sentId)) {
         return noTaskId(kEndStep.operation).release();
     }
+    KozuMfpScanFlow flow(*this, KozuMfpScanFlow::Op::ContinueEnd, param, files, dir);
+    if (Result cancelled = flow.cancelIfAsked()) {
+        return cancelled.release();
+    }
     QString taskJson;
     if (Result failure = sendStep(*this, KozuMfpMsgScanEnd, kEndStep, sentId, param, &taskJson)) {
+        if (Result cancelled = flow.cancelIfAsked()) {
+            return cancelled.release();
+        }
         return failure.release();
     }
 
-    KozuMfpScanFlow flow(*this, KozuMfpScanFlow::Op::ContinueEnd, param, files, dir);
     KozuMfpScanFlow::PollOutcome polled = flow.poll(taskJson, false, modeType);
     if (!polled.finished) {
         return polled.result.release();

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 
 #include <chrono>
+#include <climits>
 
 #include "kozuflavour.h"
 #include "kozulog.h"
@@ -166,22 +167,6 @@ KozuMfpScanFlow::LinkHold::LinkHold(KozuMfpClinet& session) : m_session(session)
     m_held = true;
 }
 
-KozuMfpScanFlow::LinkHold::LinkHold(KozuMfpClinet& session, int waitMs) : m_session(session) {
-    std::unique_lock<std::mutex> lock(session.m_linkMutex);
-    if (session.m_linkBusy) {
-        // A scan of this session is running on another thread and owns the
-        // link: ask it to stop, and take the link once it has.
-        KOZU_COMM_WARN("cacel scan waits for the scan running on this session");
-        session.m_cancel = true;
-        if (!session.m_linkFree.wait_for(lock, std::chrono::milliseconds(waitMs),
-                                         [&session] { return !session.m_linkBusy; })) {
-            return;
-        }
-    }
-    session.m_linkBusy = true;
-    m_held = true;
-}
-
 KozuMfpScanFlow::LinkHold::~LinkHold() {
     if (!m_held) {
         return;
@@ -217,6 +202,9 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::start() {
     KozuMfpMessage startMessage(sent, m_param->ToJson());
 
     Reply reply(m_session.Request(&startMessage));
+    if (!reply && m_session.m_cancel.load()) {
+        return cancelExit();
+    }
     if (!reply) {
         if (single) {
             KOZU_COMM_INFO("ScanFile scanStartResponse ret null");
@@ -377,7 +365,24 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::cancelExit() {
     KOZU_COMM_ERROR("{}", t.cancelSeen);
     auto result = libraryResult(KozuMfpErrCancel, QString(), "usb do cacel scan");
     m_session.m_cancel = false;
+    m_session.serveCancelHandover();
     return result;
+}
+
+std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::cancelIfAsked() {
+    if (!m_session.m_cancel.load()) {
+        return nullptr;
+    }
+    return cancelExit();
+}
+
+std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::folderFailure(const QString& dir) {
+    const QString problem = kozu::outputFolderProblem(dir);
+    if (problem.isEmpty()) {
+        return nullptr;
+    }
+    KOZU_COMM_ERROR("output folder unusable, no scan started: {}", problem);
+    return libraryResult(KozuMfpErrOutputFolder, errText(KozuMfpErrOutputFolder), problem);
 }
 
 void KozuMfpScanFlow::sendEnd(const QString& taskJson) {
@@ -401,6 +406,10 @@ KozuMfpScanFlow::PollOutcome KozuMfpScanFlow::poll(const QString& taskJson, bool
             return outcome;
         }
         Reply reply(m_session.Request(&query));
+        if (!reply && m_session.m_cancel.load()) {
+            outcome.result = cancelExit();  // the query was cut short by the cancel
+            return outcome;
+        }
         if (!reply) {
             qDebug().noquote() << u(t.queryFailed);
             if (t.queryFailedLevel != spdlog::level::off) {
@@ -542,14 +551,39 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::fetch(const QString& file
     };
 
     std::unique_ptr<KozuMfpGetFileResult> last;
-    int stored = 0;  // files stored by this call
+    int stored = 0;        // files stored by this call
+    qint64 announced = 0;  // files the device said the task has, 0: not said
+    // Every way out once files were stored: fewer than announced is a
+    // failure of its own, with the received files kept and listed.
+    auto endWith = [&](std::unique_ptr<KozuMfpGetFileResult> result) {
+        if (stored > 0 && stored < announced) {
+            KOZU_COMM_ERROR("scan ended with {} of the {} files the device announced", stored,
+                            announced);
+            auto missing =
+                libraryResult(KozuMfpErrPagesMissing, errText(KozuMfpErrPagesMissing),
+                              QStringLiteral("received %1 of %2 files").arg(stored).arg(announced));
+            missing->FileName = m_files.isEmpty() ? QString() : m_files.last();
+            missing->FileCount = quint64(announced);
+            return missing;
+        }
+        return result;
+    };
     for (;;) {
+        if (auto cancelled = cancelIfAsked()) {
+            return cancelled;  // the files stored so far stay listed
+        }
         const QString receive = store.receiveFolder();
         if (receive.isEmpty()) {
-            return fetchFailed();
+            if (auto unusable = folderFailure(m_dir)) {
+                return unusable;
+            }
+            return endWith(fetchFailed());
         }
         m_session.setScanFolder(receive);
         const Reply reply(m_session.Request(&request));
+        if (!reply && m_session.m_cancel.load()) {
+            return cancelExit();
+        }
         if (reply && reply->type != KozuMfpMsgGetFile) {
             // A failure of the exchange (a file cut short, a name refused) or
             // a reply to something else: no file came.
@@ -557,10 +591,15 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::fetch(const QString& file
                             reply->json);
         }
         if (!reply || reply->type != KozuMfpMsgGetFile) {
-            return fetchFailed();
+            return endWith(fetchFailed());
         }
 
         auto r = std::make_unique<KozuMfpGetFileResult>(reply->json);
+        if (r->IsReplyRead() && r->ErrorCode == 0 && r->FileCount > 0) {
+            // "FileCount": the files left, this one included.
+            announced = qMax(
+                announced, qint64(stored) + qint64(qMin<quint64>(r->FileCount, quint64(INT_MAX))));
+        }
         const QString deviceName = r->FileName;
         const bool errorReply = r->ErrorCode != 0 || !r->IsReplyRead();
         const bool endMark = !errorReply && m_op == Op::ContinueEnd && deviceName.isEmpty();
@@ -568,7 +607,7 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::fetch(const QString& file
                               store.hasReceived(deviceName);
         if (endMark) {
             KOZU_COMM_WARN("not get file name break");
-            return last;
+            return endWith(std::move(last));
         }
         if (!received) {
             if (errorReply && single) {
@@ -591,7 +630,7 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::fetch(const QString& file
             if (single) {
                 KOZU_COMM_WARN("get file size is {}", m_files.size());
             }
-            return last;
+            return endWith(std::move(last));
         }
 
         if (single) {
@@ -621,10 +660,10 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::fetch(const QString& file
         last = std::move(r);
         if (lastFile) {
             qDebug() << "finish....";
-            return last;
+            return endWith(std::move(last));
         }
         if (sizeEnd) {
-            return last;
+            return endWith(std::move(last));
         }
     }
 }

@@ -42,14 +42,20 @@ public:
     // Waits out one polling period; returns early when the cancel flag is set.
     void waitPolling();
 
-    // Holds the session's link for one scan operation or cancel: scan
-    // operations on the same session wait for each other; a cancel asks a
-    // running scan to stop (the cancel flag) and waits at most `waitMs` for
-    // it to let go.
+    // The cancel exit when the cancel flag is set (code 9; a CancelScan that
+    // waits on another thread gets its cancel sent), else null.
+    std::unique_ptr<KozuMfpGetFileResult> cancelIfAsked();
+
+    // Code 1285 naming the folder and what is wrong with it when `dir`
+    // cannot take the scan's files, else null. Checked before a scan starts.
+    static std::unique_ptr<KozuMfpGetFileResult> folderFailure(const QString& dir);
+
+    // Holds the session's link for one scan operation: scan operations on
+    // the same session wait for each other (CancelScan hands its cancel over
+    // instead, see KozuMfpClinet::CancelScan).
     class LinkHold {
     public:
         explicit LinkHold(KozuMfpClinet& session);
-        LinkHold(KozuMfpClinet& session, int waitMs);
         ~LinkHold();
         LinkHold(const LinkHold&) = delete;
         LinkHold& operator=(const LinkHold&) = delete;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include "kozulog.h"
 #include "kozumfpscannaming.h"
@@ -13,6 +14,9 @@ namespace kozu {
 namespace {
 
 constexpr const char* kReceiveFolderPattern = "/.kozuscan-XXXXXX";
+constexpr const char* kProbeFilePattern = "/.kozuprobe-XXXXXX";
+// What the folder check writes: a file that takes no disk block proves less.
+constexpr char kProbeBytes[] = "kozu";
 constexpr const char* kTempFileName = "tmp.dat";
 // Suffixes tried before a clashing name is given up.
 constexpr int kMaxSuffix = 100000;
@@ -23,6 +27,28 @@ bool existsOnDisk(const QString& path) {
 }
 
 }  // namespace
+
+QString outputFolderProblem(const QString& folder) {
+    if (folder.isEmpty()) {
+        return QStringLiteral("no output folder given");
+    }
+    const QFileInfo info(folder);
+    if (!info.exists()) {
+        return QStringLiteral("%1 does not exist").arg(folder);
+    }
+    if (!info.isDir()) {
+        return QStringLiteral("%1 is not a folder").arg(folder);
+    }
+    QTemporaryFile probe(folder + QLatin1String(kProbeFilePattern));
+    if (!probe.open()) {
+        return QStringLiteral("%1 cannot take a file: %2").arg(folder, probe.errorString());
+    }
+    const qint64 size = qint64(sizeof(kProbeBytes) - 1);
+    if (probe.write(kProbeBytes, size) != size || !probe.flush()) {
+        return QStringLiteral("%1 cannot take a file: %2").arg(folder, probe.errorString());
+    }
+    return QString();  // the probe removes itself
+}
 
 ScanFileStore::ScanFileStore(const QString& folder) : m_folder(folder) {}
 

@@ -14,6 +14,11 @@
 
 namespace kozu {
 
+// Why `folder` cannot take the files of a scan: it does not exist, is not a
+// folder, or a small file cannot be written into it (no rights, a read-only
+// or full disk). Empty when it can. Nothing is left behind in the folder.
+QString outputFolderProblem(const QString& folder);
+
 class ScanFileStore {
 public:
     explicit ScanFileStore(const QString& folder);

@@ -91,6 +91,8 @@ const CodeRow kCodes[] = {
     {1281, u"Insufficient number of paper boxes", u"Меньшее количество лотков", u"纸盒数量少"},
     {1282, u"scan continue", u"Продолжить сканирование", u"继续扫描"},
     {1283, u"Service generation file failed", u"При обслуживании не удалось создать файл", u"服务生成文件失败"},
+    {1284, u"Not all scanned files were received", u"Получены не все отсканированные файлы", u"扫描文件未全部收到"},
+    {1285, u"The output folder cannot be used", u"Папку для сохранения невозможно использовать", u"输出文件夹不可用"},
 };
 // clang-format on
 

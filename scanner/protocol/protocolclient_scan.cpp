@@ -338,6 +338,12 @@ bool protocolClient::reportScanFailure(KozuMfpGetFileResult& result, KozuMfpClin
     input.languageKey = strLanguageShow;
     input.originalSource = pScanStartParam->OriginalSource;
     input.specialMode = pScanStartParam->SpecialMode;
+    input.folder = strDstPath.get();
+    input.filesAnnounced = qint64(result.FileCount);
+    {
+        QMutexLocker locker(&mutexScanSession);
+        input.filesReceived = vecDstFiles.size();
+    }
     const sc::ScanFailureReport report = sc::composeScanFailure(input, stProtocolLanguageShow);
 
     if (result.ErrorCode == sc::kScanCodeNoFileMade) {

@@ -24,6 +24,30 @@ QString sourceHint(const QString& source, const ProtocolLanguageShow& texts) {
 
 }  // namespace
 
+QString filesArrivedText(TextLanguage language) {
+    switch (language) {
+        case TextLanguage::English:
+            return QStringLiteral("%1 of %2 files arrived and are kept in %3");
+        case TextLanguage::Russian:
+            return QStringLiteral("Получено файлов: %1 из %2, они сохранены в %3");
+        case TextLanguage::Chinese:
+            break;
+    }
+    return QStringLiteral("已收到%2个文件中的%1个，保存在%3");
+}
+
+QString folderUnusableText(TextLanguage language) {
+    switch (language) {
+        case TextLanguage::English:
+            return QStringLiteral("Output folder: %1");
+        case TextLanguage::Russian:
+            return QStringLiteral("Папка для сохранения: %1");
+        case TextLanguage::Chinese:
+            break;
+    }
+    return QStringLiteral("输出文件夹：%1");
+}
+
 ScanFailureReport composeScanFailure(const ScanFailureInput& input,
                                      const ProtocolLanguageShow& texts) {
     ScanFailureReport report;
@@ -71,6 +95,17 @@ ScanFailureReport composeScanFailure(const ScanFailureInput& input,
                 report.description += texts.strBlankPages;
             }
 #endif
+            break;
+        case kScanCodeFilesMissing:
+            // The files that did arrive are kept; the user learns how many.
+            report.tail = QLatin1Char(' ') + filesArrivedText(textLanguageFor(input.languageKey))
+                                                 .arg(input.filesReceived)
+                                                 .arg(input.filesAnnounced)
+                                                 .arg(input.folder);
+            break;
+        case kScanCodeOutputFolder:
+            report.tail = QLatin1Char(' ') +
+                          folderUnusableText(textLanguageFor(input.languageKey)).arg(input.folder);
             break;
         default:
             break;

@@ -22,6 +22,8 @@ inline constexpr int kScanCodeOperationFailed = 262;
 inline constexpr int kScanCodeStartError = 268;
 inline constexpr int kScanCodeContinuePage = 1282;
 inline constexpr int kScanCodeNoFileMade = 1283;
+inline constexpr int kScanCodeFilesMissing = 1284;
+inline constexpr int kScanCodeOutputFolder = 1285;
 inline constexpr int kScanCodeUsbBusy = -30000001;
 
 struct ScanFailureInput {
@@ -32,6 +34,9 @@ struct ScanFailureInput {
     QString languageKey;  // "chinese", "english" or "russian"
     QString originalSource;
     QString specialMode;
+    QString folder;             // the output folder
+    int filesReceived = 0;      // files the scan stored there
+    qint64 filesAnnounced = 0;  // files the device said the task had
 };
 
 struct ScanFailureReport {
@@ -40,6 +45,11 @@ struct ScanFailureReport {
     QString tail;
     QString message;
 };
+
+// "%1 of %2 files arrived and are kept in %3" (received, announced, folder)
+// and "Output folder: %1" in the language.
+QString filesArrivedText(TextLanguage language);
+QString folderUnusableText(TextLanguage language);
 
 ScanFailureReport composeScanFailure(const ScanFailureInput& input,
                                      const ProtocolLanguageShow& texts);

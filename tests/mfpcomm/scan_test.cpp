@@ -11,6 +11,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "../scanner/filesizelimit.h"
 #include "kozuflavour.h"
 #include "kozumfpprotocol.h"
 #include "scantestkit.h"
@@ -274,21 +275,144 @@ TEST(ScanFile, FailuresEndWithTheirCodes) {
     }
 }
 
-// A device that reports an error for a later file: the files so far are the
-// scan's result.
-TEST(ScanFile, AGetFileErrorAfterSomeFilesEndsWithThem) {
+// The device announces three files ("FileCount" counts the files left) and
+// one of them is lost: by an error reply, a file cut short, or no reply. The
+// files that arrived are kept and listed; a scan that ends short of the
+// announced count is a failure of its own. Nothing partial stays behind.
+TEST(ScanFile, AScanShortOfTheAnnouncedFilesFailsAndKeepsWhatArrived) {
     const ShortScanWaits waits;
-    ScanSim t(ScannerProfile().pages(3));
+    const QString noFile = KozuMfpProtoCol::GetErrDescription(KozuMfpErrNoFileMade);
+    struct Loss {
+        const char* what;
+        SimRule (*rule)(int nth);
+        int codeAtFirst;
+    };
+    const Loss losses[] = {
+        {"error reply",
+         [](int nth) {
+             return SimRule(KozuMfpMsgGetFile)
+                 .nth(nth)
+                 .jsonMerge({{"ErrorCode", 12}, {"FileName", ""}, {"FileCount", 0}});
+         },
+         KozuMfpErrNoFileMade},
+        {"file cut short",
+         [](int nth) {
+             return SimRule(KozuMfpMsgGetFile).nth(nth).file(100000, "A_0009.jpg").stopAfter(4000);
+         },
+         KozuMfpErrGetFile},
+        {"no reply", [](int nth) { return SimRule(KozuMfpMsgGetFile).nth(nth).silent(); },
+         KozuMfpErrGetFile},
+    };
+    const QStringList stored{"scan_0001.jpg", "scan_0002.jpg"};
+    for (const Loss& loss : losses) {
+        for (int lost = 1; lost <= 3; ++lost) {  // first, middle, last of three
+            SCOPED_TRACE(std::string(loss.what) + " at file " + std::to_string(lost));
+            ScanSim t(ScannerProfile().pages(3));
+            ASSERT_TRUE(t.ready);
+            t.session.setTimeOutMs(kShortWaitMs, 0, 0);
+            ASSERT_TRUE(t.sim.addRule(loss.rule(lost)));
+            KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+            QVector<QString> files;
+            const Result result(t.session.ScanFile(&param, t.dir(), files));
+            ASSERT_TRUE(result);
+            EXPECT_FALSE(result->IsSuccess());
+
+            const QStringList arrived = stored.mid(0, lost - 1);
+            QVector<QString> paths;
+            for (const QString& name : arrived) {
+                paths.append(t.path(name));
+            }
+            EXPECT_EQ(files, paths);
+            EXPECT_EQ(entriesIn(t.dir()), arrived);
+            for (const QString& path : paths) {
+                EXPECT_EQ(pagesIn(path), 1) << path.toStdString();
+            }
+            if (lost == 1) {
+                // Nothing arrived: the fetch's own failure.
+                EXPECT_EQ(result->ErrorCode, loss.codeAtFirst) << result->ToJson().toStdString();
+                continue;
+            }
+            EXPECT_EQ(result->ErrorCode, KozuMfpErrPagesMissing) << result->ToJson().toStdString();
+            EXPECT_EQ(result->Description,
+                      KozuMfpProtoCol::GetErrDescription(KozuMfpErrPagesMissing));
+            EXPECT_EQ(result->ErrorDetails, QStringLiteral("received %1 of 3 files").arg(lost - 1));
+            EXPECT_EQ(result->FileCount, 3u);
+            EXPECT_EQ(result->FileName, paths.last());
+        }
+    }
+}
+
+// A folder that cannot take the files is found before the scan starts: the
+// device is never asked to scan into it.
+TEST(ScanFile, AnUnusableFolderStartsNoScan) {
+    const ShortScanWaits waits;
+    struct Case {
+        const char* what;
+        std::function<QString(const QString& dir)> folder;
+        bool fullDisk;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"missing", [](const QString& dir) { return dir + "/gone"; }, false, "does not exist"},
+        {"a file",
+         [](const QString& dir) {
+             QFile file(dir + "/plain");
+             file.open(QIODevice::WriteOnly);
+             return file.fileName();
+         },
+         false, "is not a folder"},
+        {"full disk", [](const QString& dir) { return dir; }, true, "cannot take a file"},
+    };
+    for (const bool continuous : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (continuous ? " continuous" : " single"));
+            ScanSim t;
+            ASSERT_TRUE(t.ready);
+            const QString folder = c.folder(t.dir());
+            KozuMfpScanStartParam param = scanParam("jpeg", "scan_number", continuous);
+            QVector<QString> files;
+            Result result;
+            {
+                std::unique_ptr<kozutest::FileSizeLimit> full;
+                if (c.fullDisk) {
+                    full = std::make_unique<kozutest::FileSizeLimit>(0);
+                }
+                result.reset(continuous ? t.session.ScanFileContinueStart(&param, folder, files, "")
+                                        : t.session.ScanFile(&param, folder, files));
+            }
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->ErrorCode, KozuMfpErrOutputFolder);
+            EXPECT_EQ(result->Description,
+                      KozuMfpProtoCol::GetErrDescription(KozuMfpErrOutputFolder));
+            EXPECT_TRUE(result->ErrorDetails.startsWith(folder + " " + c.problem))
+                << result->ErrorDetails.toStdString();
+            EXPECT_TRUE(files.isEmpty());
+            EXPECT_TRUE(t.sim.receivedFrames(KozuMfpMsgScanStart).isEmpty());
+            EXPECT_EQ(entriesIn(t.dir()),
+                      QString(c.what) == "a file" ? QStringList{"plain"} : QStringList());
+        }
+    }
+}
+
+// A file of the user's named like the receive store's old temporary file is
+// not touched by a scan.
+TEST(ScanFile, AUsersTmpDatSurvivesAScan) {
+    const ShortScanWaits waits;
+    ScanSim t(ScannerProfile().pages(2));
     ASSERT_TRUE(t.ready);
-    ASSERT_TRUE(t.sim.addRule(
-        SimRule(KozuMfpMsgGetFile).nth(2).jsonMerge({{"ErrorCode", 12}, {"FileName", ""}})));
+    {
+        QFile mine(t.path("tmp.dat"));
+        ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+        mine.write("the user's own data");
+    }
     KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
     QVector<QString> files;
     const Result result(t.session.ScanFile(&param, t.dir(), files));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->ErrorCode, 0);
-    EXPECT_EQ(files, QVector<QString>{t.path("scan_0001.jpg")});
-    EXPECT_EQ(result->FileName, files.first());
+    EXPECT_EQ(files.size(), 2);
+    EXPECT_EQ(contentOf(t.path("tmp.dat")), QByteArray("the user's own data"));
+    EXPECT_EQ(entriesIn(t.dir()), (QStringList{"scan_0001.jpg", "scan_0002.jpg", "tmp.dat"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <future>
 #include <memory>
 
+#include "kozumfpexchangebound.h"
 #include "kozumfpprotocol.h"
 #include "scantestkit.h"
 
@@ -18,6 +19,7 @@ using kozutest::ScannerProfile;
 using kozutest::scanParam;
 using kozutest::ScanSim;
 using kozutest::ShortScanWaits;
+using kozutest::SimRule;
 using Result = std::unique_ptr<KozuMfpGetFileResult>;
 
 // Bound of every wait for a scan thread; a scan that does not end by then
@@ -105,10 +107,13 @@ TEST(ScanCancel, SecondSessionCancelsWhileTheFirstScans) {
     EXPECT_NE(cancels[0].value("conn").toInt(), queries[0].value("conn").toInt());
 }
 
-// CancelScan on the scanning session while its scan runs on another thread
-// never talks over the scan on the shared link: it stops the scan first.
-TEST(ScanCancel, CancelOnTheScanningSessionWaitsForTheScan) {
-    const ShortScanWaits waits(20);
+// CancelScan on the scanning session while its scan runs on another thread:
+// the scan sends the cancel itself at its next look at the flag (the link
+// carries one exchange at a time) and ends with 9 without waiting out the
+// polling period, here ten minutes. The flag is clear afterwards, and the
+// session scans again.
+TEST(ScanCancel, CancelOnTheScanningSessionIsSentByTheScan) {
+    const ShortScanWaits waits(600000);
     ScanSim t(kEndless);
     ASSERT_TRUE(t.ready);
     RunningScan scan(t.session, t.dir());
@@ -119,14 +124,96 @@ TEST(ScanCancel, CancelOnTheScanningSessionWaitsForTheScan) {
     const std::unique_ptr<KozuMfpBaseResult> cancel(t.session.CancelScan(taskId));
     ASSERT_TRUE(cancel);
     EXPECT_EQ(cancel->ErrorCode, 0);
+    EXPECT_TRUE(cancel->IsSuccess());
     ASSERT_TRUE(scan.ended());
     const Result result = scan.result.get();
     ASSERT_TRUE(result);
     EXPECT_EQ(result->ErrorCode, KozuMfpErrCancel);
     EXPECT_TRUE(waitForState(t.sim, "CANCELED"));
-    // One link, one request at a time: the cancel came after the last query.
+    EXPECT_FALSE(t.session.isCancelRequested());
+    // One link, one request at a time: one cancel, after the only query.
     const auto frames = t.sim.receivedFrames();
     EXPECT_EQ(frames.last().value("type").toInt(), KozuMfpMsgScanCancel);
+    EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgScanCancel).size(), 1);
+    EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgScanState).size(), 1);
+
+    // The session goes on: a continuous scan starts, and ends with its page.
+    const ShortScanWaits shortWaits;
+    ASSERT_TRUE(t.sim.setScanner(ScannerProfile()));
+    KozuMfpScanStartParam param = scanParam("jpeg", "next", true);
+    QVector<QString> files;
+    const Result page(t.session.ScanFileContinueStart(&param, t.dir(), files, ""));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->ErrorCode, KozuMfpErrScanContinue);
+    const Result end(t.session.ScanFileContinueEnd(&param, t.dir(), files, "", "RLU"));
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->ErrorCode, 0);
+    EXPECT_EQ(files.size(), 1);
+}
+
+// A scan stuck in a read (the device sends no get-file reply; the read would
+// wait 40 s) ends within one read slice when CancelScan is called on its
+// session: the cancel goes out at once, the files so far stay, and the
+// partial receive leaves nothing.
+TEST(ScanCancel, CancelEndsAReadThatWaits) {
+    const ShortScanWaits waits;
+    ScanSim t(ScannerProfile().pages(2));
+    ASSERT_TRUE(t.ready);
+    ASSERT_TRUE(t.sim.addRule(SimRule(KozuMfpMsgGetFile).nth(2).silent()));
+    RunningScan scan(t.session, t.dir());
+    ASSERT_TRUE(t.sim.waitForFrame(KozuMfpMsgGetFile, 2));
+
+    const std::unique_ptr<KozuMfpBaseResult> cancel(
+        t.session.CancelScan(t.session.getScanTaskID()));
+    ASSERT_TRUE(cancel);  // the task had finished: the device says so
+    EXPECT_EQ(cancel->ErrorCode, KozuMfpErrTaskNotChanged);
+    ASSERT_EQ(scan.result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const Result result = scan.result.get();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ErrorCode, KozuMfpErrCancel);
+    EXPECT_EQ(scan.files, QVector<QString>{t.path("scan_0001.jpg")});
+    EXPECT_EQ(kozutest::entriesIn(t.dir()), QStringList{"scan_0001.jpg"});
+    EXPECT_FALSE(t.session.isCancelRequested());
+    EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgScanCancel).size(), 1);
+}
+
+// A peer that drips its reply (a byte at a time, each within the read wait)
+// cannot hold an exchange past its deadline: the call fails, and the scan
+// that waited for the file ends with no file and nothing partial left.
+TEST(ExchangeDeadline, ADrippingPeerEndsAtTheDeadline) {
+    const ShortScanWaits waits;
+    struct DeadlineForTest {
+        DeadlineForTest() { kozu::exchange::setDeadlineForTesting(1500); }
+        ~DeadlineForTest() { kozu::exchange::setDeadlineForTesting(0); }
+    } deadline;
+    // 40 single bytes 300 ms apart: twelve seconds before the rest follows.
+    auto replyDone = [](const kozutest::SimDevice& sim, int type) {
+        for (const QJsonObject& e : sim.events()) {
+            if (e.value("event").toString() == "reply" && e.value("requestType").toInt() == type) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    ScanSim state;
+    ASSERT_TRUE(state.ready);
+    ASSERT_TRUE(state.sim.addRule(SimRule(6).drip(40, 1, 300)));
+    EXPECT_EQ(state.session.GetDeviceState("all", false), nullptr);
+    EXPECT_FALSE(replyDone(state.sim, 6));
+
+    ScanSim t;
+    ASSERT_TRUE(t.ready);
+    ASSERT_TRUE(
+        t.sim.addRule(SimRule(KozuMfpMsgGetFile).file(5000, "A_0001.jpg").drip(40, 1, 300)));
+    KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+    QVector<QString> files;
+    const Result result(t.session.ScanFile(&param, t.dir(), files));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ErrorCode, KozuMfpErrGetFile);
+    EXPECT_FALSE(replyDone(t.sim, KozuMfpMsgGetFile));
+    EXPECT_TRUE(files.isEmpty());
+    EXPECT_TRUE(kozutest::entriesIn(t.dir()).isEmpty());
 }
 
 TEST(ScanCancel, TaskIdReadFromAnotherThreadIsWhole) {

@@ -227,4 +227,48 @@ INSTANTIATE_TEST_SUITE_P(
                     "none", "errcode:-30000001 info:Device busy busy now "}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+// A scan short of its files says how many arrived and where they are; an
+// unusable folder is named. In each language, the Russian one included,
+// which drops the details.
+TEST(ScanFailure, MissingFilesAndAnUnusableFolderAreSpelledOut) {
+    struct Case {
+        const char* language;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"english", 1284,
+         "errcode:1284 info:Not all scanned files were received received 2 of 3 files 2 of 3 "
+         "files arrived and are kept in /home/u/scans"},
+        {"russian", 1284,
+         "Ошибка:1284 Информация:Получены не все отсканированные файлы  Получено файлов: 2 из 3, "
+         "они сохранены в /home/u/scans"},
+        {"chinese", 1284,
+         "错误码:1284 信息:扫描文件未全部收到 received 2 of 3 files 已收到3个文件中的2个，保存在/"
+         "home/u/scans"},
+        {"english", 1285,
+         "errcode:1285 info:The output folder cannot be used /home/u/scans does not exist Output "
+         "folder: /home/u/scans"},
+        {"russian", 1285,
+         "Ошибка:1285 Информация:Папку для сохранения невозможно использовать  Папка для "
+         "сохранения: /home/u/scans"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.code));
+        const TextLanguage language = textLanguageFor(QString::fromLatin1(c.language));
+        ScanFailureInput input;
+        input.code = c.code;
+        input.description = kozu::scanner::deviceErrorText(c.code, TextLanguage::Chinese);
+        input.details = c.code == 1284 ? QStringLiteral("received 2 of 3 files")
+                                       : QStringLiteral("/home/u/scans does not exist");
+        input.localized = kozu::scanner::deviceErrorText(c.code, language);
+        input.languageKey = QString::fromLatin1(c.language);
+        input.folder = QStringLiteral("/home/u/scans");
+        input.filesReceived = 2;
+        input.filesAnnounced = 3;
+        EXPECT_EQ(composeScanFailure(input, protocolTexts(language)).message.toStdString(),
+                  c.message);
+    }
+}
+
 }  // namespace

@@ -92,6 +92,15 @@ public:
         }
         return set("split", list);
     }
+    // A peer that drips: `pieces` writes of `bytes` each, `pauseMs` after
+    // each; the rest follows in one go.
+    SimRule& drip(int pieces, qint64 bytes, int pauseMs) {
+        QJsonArray list;
+        for (int i = 0; i < pieces; ++i) {
+            list.append(QJsonObject{{"bytes", double(bytes)}, {"pauseMs", pauseMs}});
+        }
+        return set("split", list);
+    }
     // Benchmark mode: no split, bigger send queue.
     SimRule& raw() { return set("raw", true); }
     // Closes the connection after the reply.

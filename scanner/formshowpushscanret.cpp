@@ -80,12 +80,15 @@ formShowPushScanRet::formShowPushScanRet(QWidget* parent)
     if (language == QLatin1String("english")) {
         m_countPrefix = QStringLiteral("total generation");
         m_countSuffix = QStringLiteral("Files");
+        m_failedText = QStringLiteral("Not saved: %1 (%2)");
     } else if (language == QLatin1String("russian")) {
         m_countPrefix = QStringLiteral("Когенерация");
         m_countSuffix = QStringLiteral("Файл");
+        m_failedText = QStringLiteral("Не сохранён: %1 (%2)");
     } else {
         m_countPrefix = QStringLiteral("共生成");
         m_countSuffix = QStringLiteral("个文件");
+        m_failedText = QStringLiteral("未保存：%1（%2）");
     }
 
     m_fileCount = 0;
@@ -122,9 +125,15 @@ void formShowPushScanRet::addPicPath(QString path) {
     ui->teFileCounts->setText(m_countText);
 }
 
+void formShowPushScanRet::addFailedPath(const QString& path, const QString& reason) {
+    ++m_failedCount;
+    ui->tePushFilePaths->append(m_failedText.arg(path, reason));
+}
+
 void formShowPushScanRet::on_btnExit_clicked() {
     ui->tePushFilePaths->clear();
     m_fileCount = 0;
+    m_failedCount = 0;
     close();
 }
 

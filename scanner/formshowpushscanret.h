@@ -26,12 +26,16 @@ public:
 
     // Appends a path as a new line and shows the new count.
     void addPicPath(QString path);
+    // Appends a line for a pushed file that could not be stored: the path it
+    // was to have and the reason. It does not count as a generated file.
+    void addFailedPath(const QString& path, const QString& reason);
 
     void onQuitClicked();
     void onMinimizeClicked();
     void onMaximizeClicked();
 
     int fileCount() const { return m_fileCount; }
+    int failedCount() const { return m_failedCount; }
     QString countText() const { return m_countText; }
     int skinType() const { return m_skinType; }
     const kozu::scanner::FramelessFrame& frame() const { return m_frame; }
@@ -54,6 +58,8 @@ private:
     QString m_countText;
     QString m_countPrefix;
     QString m_countSuffix;
+    QString m_failedText;  // %1 the path, %2 the reason
+    int m_failedCount = 0;
     int m_skinType = 0;
     kozu::scanner::FramelessFrame m_frame;
 };

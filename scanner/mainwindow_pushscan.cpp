@@ -35,6 +35,19 @@ constexpr int kHeartReportWaitMs = 6000;
 constexpr int kHeartThreadStopWaitMs = 2000;
 constexpr int kReceiverStopWaitMs = 1000;
 
+// The user hears of a page that was pushed but could not be stored; the
+// listener goes on taking the next ones.
+void showPushScanStoreFailed(formShowPushScanRet* results, const QString& path,
+                             const QString& reason) {
+    if (!results) {
+        return;
+    }
+    if (!results->isActiveWindow()) {
+        results->show();
+    }
+    results->addFailedPath(path, reason);
+}
+
 }  // namespace
 
 void MainWindow::slotInitTcpHeart() {
@@ -144,6 +157,10 @@ void MainWindow::acceptPushConnections() {
         }
         auto* receiver = new pushScanRecvFile(savePath, socket, nullptr);
         connect(receiver, &pushScanRecvFile::over, this, &MainWindow::slotPushScanReadOver);
+        connect(receiver, &pushScanRecvFile::storeFailed, this,
+                [this](const QString& path, const QString& reason) {
+                    showPushScanStoreFailed(pFormShowPushScanRet, path, reason);
+                });
         connect(receiver, &pushScanRecvFile::failed, this,
                 [this, receiver] { releasePushReceiver(receiver); });
         pPushScanRecv = receiver;

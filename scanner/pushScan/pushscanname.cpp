@@ -22,7 +22,23 @@ int firstSeparator(const QString& text) {
 
 bool isReserved(QChar c) {
     static const QString reserved = QStringLiteral("/\\:*?\"<>|");
-    return reserved.contains(c) || c.category() == QChar::Other_Control || c.unicode() == 0x7F;
+    return reserved.contains(c);
+}
+
+// Control characters, the formatting characters (bidirectional overrides and
+// isolates such as U+202E, zero-width marks) and line or paragraph
+// separators: invisible in a file list, and able to make a name read as
+// another (an extension shown reversed).
+bool isDropped(QChar c) {
+    switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            return c.unicode() == 0x7F;
+    }
 }
 
 }  // namespace
@@ -41,11 +57,13 @@ PushName splitPushName(const QString& nameText) {
 }
 
 QString replaceReserved(const QString& text) {
-    QString out = text;
-    for (QChar& c : out) {
-        if (isReserved(c)) {
-            c = QLatin1Char('_');
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (isDropped(c)) {
+            continue;
         }
+        out.append(isReserved(c) ? QChar(QLatin1Char('_')) : c);
     }
     return out;
 }
@@ -58,10 +76,9 @@ QString pushFilePath(const QString& saveFolder, const QString& nameText, const Q
     const QString dotExtension = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
 
     if (timeStamped) {
-        const bool jpeg =
-            name.extension == QLatin1String("jpg") || name.extension == QLatin1String("jpeg");
+        const bool jpeg = extension == QLatin1String("jpg") || extension == QLatin1String("jpeg");
         const QString tail =
-            jpeg ? replaceReserved(name.fileName.right(kBaseTailLength)) : QString();
+            jpeg ? replaceReserved(name.fileName).right(kBaseTailLength) : QString();
         return QStringLiteral("%1_%2_%3_%4")
                    .arg(saveFolder, timeText, QStringLiteral("push"), tail) +
                dotExtension;

@@ -22,7 +22,9 @@ struct PushName {
 PushName splitPushName(const QString& nameText);
 
 // Characters that no file name may hold here ('/', '\', ':', '*', '?', '"',
-// '<', '>', '|' and control characters) replaced by '_'.
+// '<', '>', '|') replaced by '_'; control and formatting characters
+// (bidirectional overrides and isolates among them) and line or paragraph
+// separators dropped.
 QString replaceReserved(const QString& text);
 
 // The path of a pushed file from the save folder text and the device's name

@@ -23,7 +23,8 @@ constexpr bool kTimeStampedNames = true;
 #endif
 
 // Opens `path` as a new file; when the name is taken, the name with "(n)"
-// before its extension. Empty when no name could be had.
+// before its extension. Empty when no name could be had; `file` then holds
+// the error.
 QString openNewFile(QFile& file, const QString& path) {
     const QFileInfo info(path);
     const QString folder = info.path();
@@ -186,8 +187,9 @@ bool pushScanRecvFile::openFile() {
     m_file = std::make_unique<QFile>();
     m_filePath = openNewFile(*m_file, wanted);
     if (m_filePath.isEmpty()) {
+        const QString reason = m_file->errorString();
         m_file.reset();
-        fail(QStringLiteral("cannot create %1").arg(wanted));
+        failStoring(wanted, reason);
         return false;
     }
     CLIENT_LOG_INFO("push scan file path is {}", m_filePath.toStdString());
@@ -201,9 +203,15 @@ void pushScanRecvFile::readFilePart() {
     qDebug() << "total size is " << m_expectedSize;
     while (m_receivedSize < m_expectedSize && m_socket && m_socket->bytesAvailable() > 0) {
         const QByteArray bytes = m_socket->read(m_expectedSize - m_receivedSize);
-        if (m_file->write(bytes) != bytes.size()) {
-            fail(QStringLiteral("write to %1 failed: %2").arg(m_filePath, m_file->errorString()));
-            return;
+        // A short write is tried on, so that the one that fails says why
+        // (a full disk, a file too large).
+        for (qint64 written = 0; written < bytes.size();) {
+            const qint64 now = m_file->write(bytes.constData() + written, bytes.size() - written);
+            if (now <= 0) {
+                failStoring(m_filePath, m_file->errorString());
+                return;
+            }
+            written += now;
         }
         m_receivedSize += bytes.size();
     }
@@ -217,12 +225,20 @@ void pushScanRecvFile::complete() {
     CLIENT_LOG_INFO("read finish size is {}", m_expectedSize);
     m_done = true;
     m_idleTimer->stop();
-    const bool flushed = m_file->flush();
+    bool stored = m_file->flush();
+    QString reason = m_file->errorString();  // close() forgets it
     m_file->close();
+    if (stored && m_file->error() != QFileDevice::NoError) {
+        stored = false;
+        reason = m_file->errorString();
+    }
     m_file.reset();
     releaseSocket();
-    if (!flushed) {
+    if (!stored) {
         QFile::remove(m_filePath);
+        CLIENT_LOG_WARN("push scan cannot store {}: {}", m_filePath.toStdString(),
+                        reason.toStdString());
+        emit storeFailed(m_filePath, reason);
         emit failed(QStringLiteral("cannot write %1").arg(m_filePath));
         return;
     }
@@ -246,6 +262,15 @@ void pushScanRecvFile::fail(const QString& reason) {
     }
     releaseSocket();
     emit failed(reason);
+}
+
+void pushScanRecvFile::failStoring(const QString& path, const QString& reason) {
+    if (m_done) {
+        return;
+    }
+    CLIENT_LOG_WARN("push scan cannot store {}: {}", path.toStdString(), reason.toStdString());
+    emit storeFailed(path, reason);
+    fail(QStringLiteral("cannot store %1: %2").arg(path, reason));
 }
 
 void pushScanRecvFile::onDisconnected() {

@@ -76,6 +76,10 @@ signals:
     void over(QString strFilePath);
     // The connection ended without a stored file; nothing of it is kept.
     void failed(QString reason);
+    // The file could not be stored (the folder cannot take it, the disk is
+    // full, the name is too long): the path it was to have and why. failed()
+    // follows.
+    void storeFailed(QString strFilePath, QString reason);
 
 public slots:
     void readData();
@@ -90,6 +94,7 @@ private:
     void readFilePart();
     void complete();
     void fail(const QString& reason);
+    void failStoring(const QString& path, const QString& reason);
     void onDisconnected();
     void releaseSocket();
 

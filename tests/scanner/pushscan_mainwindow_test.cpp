@@ -17,6 +17,7 @@
 
 #include "common/vonncommon.h"
 #include "filepattern.h"
+#include "filesizelimit.h"
 #include "formshowpushscanret.h"
 #include "mainwindow.h"
 #include "mainwindowtestkit.h"
@@ -151,6 +152,41 @@ private slots:
         QCOMPARE(QDir(folder->outFolder()).entryList(QDir::Files).size(), 3);
         // Still up: the device answers its heartbeat.
         QVERIFY(window->pushScanOn());
+    }
+
+    // A page the disk cannot take is listed as not saved, with the reason;
+    // the listener goes on and stores the next page.
+    void aPageThatCannotBeStoredIsShownAsFailed() {
+        auto window = started(deviceInfo);
+        QVERIFY(window);
+        window->slotPushScan(true);
+        QVERIFY(window->pushScanListening());
+        QTRY_COMPARE(window->tcpHeartConnect(), 2);
+        formShowPushScanRet* results = window->pushScanResultWindow();
+        QVERIFY(results);
+        auto push = [this](const char* name, int size) {
+            return sim->command(QJsonObject{{"cmd", "push"},
+                                            {"file", QJsonObject{{"size", size}, {"name", name}}}});
+        };
+        {
+            // A full disk: no file of the process grows past 64 KiB.
+            const kozutest::FileSizeLimit full(64 * 1024);
+            QVERIFY2(push("big.jpg", 200000), qPrintable(sim->errorString()));
+            QTRY_COMPARE_WITH_TIMEOUT(results->failedCount(), 1, 10000);
+        }
+        QVERIFY(results->isVisible());
+        QCOMPARE(results->fileCount(), 0);
+        const QString failedLine = child<QTextEdit>(results, "tePushFilePaths")->toPlainText();
+        QVERIFY2(failedLine.startsWith(QStringLiteral("未保存：") + folder->outFolder()),
+                 qPrintable(failedLine));
+        QVERIFY2(failedLine.contains(QStringLiteral("File too large")), qPrintable(failedLine));
+        QVERIFY(QDir(folder->outFolder()).entryList(QDir::Files).isEmpty());
+
+        QVERIFY2(push("next.jpg", 1000), qPrintable(sim->errorString()));
+        QTRY_COMPARE_WITH_TIMEOUT(results->fileCount(), 1, 10000);
+        QCOMPARE(QDir(folder->outFolder()).entryList(QDir::Files).size(), 1);
+        QVERIFY(window->pushScanOn());
+        QVERIFY(window->pushScanListening());
     }
 
     void aConnectionFromAnotherAddressIsRefused() {

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "eventwait.h"
+#include "filesizelimit.h"
 #include "pushScan/pushscanname.h"
 #include "pushScan/pushscanrecvfile.h"
 #include "pushframes.h"
@@ -62,6 +63,9 @@ public:
                          [this](const QString& path) { stored << path; });
         QObject::connect(receiver.get(), &pushScanRecvFile::failed,
                          [this](const QString& why) { failures << why; });
+        QObject::connect(
+            receiver.get(), &pushScanRecvFile::storeFailed,
+            [this](const QString& path, const QString& why) { notStored << path + " | " + why; });
         receiver->start();
         return waitUntil([this] { return m_device.state() == QAbstractSocket::ConnectedState; });
     }
@@ -90,6 +94,7 @@ public:
     std::unique_ptr<pushScanRecvFile> receiver;
     QStringList stored;
     QStringList failures;
+    QStringList notStored;  // "path | reason" of files the disk did not take
 
 private:
     void sendNow(const QByteArray& bytes) {
@@ -145,7 +150,13 @@ TEST(PushScanName, NamesStayInsideTheFolder) {
         {"dir/.jpg", "F/" + time + ".jpg", "F/_" + time + "_push_.jpg"},
         {"x.jpg/../../y", "F/x.jpg", "F/_" + time + "_push_x.jpg"},
         {"a:b*c?.jpg", "F/a_b_c_.jpg", "F/_" + time + "_push_b_c_.jpg"},
-        {"tab\there\".tif", "F/tab_here_.tif", "F/_" + time + "_push_.tif"},
+        // Control and formatting characters are dropped: an override (U+202E)
+        // or an isolate (U+2066) cannot make "gpj.exe" read as "exe.jpg".
+        {"tab\there\".tif", "F/tabhere_.tif", "F/_" + time + "_push_.tif"},
+        {"photo\u202Egpj.exe", "F/photogpj.exe", "F/_" + time + "_push_.exe"},
+        {"a\u2066\u202Eb\u200F.jpg", "F/ab.jpg", "F/_" + time + "_push_ab.jpg"},
+        {"x.j\u202Dpg\u2029", "F/x.jpg", "F/_" + time + "_push_x.jpg"},
+        {"\u202E\u0085.jpg", "F/" + time + ".jpg", "F/_" + time + "_push_.jpg"},
         {"noextension", "F/noextension", "F/_" + time + "_push_"},
         {"", "F/" + time, "F/_" + time + "_push_"},
         {"a/b/", "F/" + time, "F/_" + time + "_push_"},
@@ -266,8 +277,30 @@ TEST_F(PushReceive, AFolderThatCannotTakeTheFileEndsTheConnection) {
     ASSERT_TRUE(link.ended());
     EXPECT_TRUE(link.stored.isEmpty());
     EXPECT_EQ(link.failures.size(), 1);
+    // The user is told which file could not be stored, and why.
+    ASSERT_EQ(link.notStored.size(), 1);
+    EXPECT_TRUE(link.notStored.first().startsWith(missing + "/"));
+    EXPECT_TRUE(link.notStored.first().contains("No such file or directory"))
+        << link.notStored.first().toStdString();
     EXPECT_TRUE(link.deviceDisconnected());
     EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_TRUE(filesIn(folder()).isEmpty());
+}
+
+// A disk that fills up while the file is written: the partial file goes, the
+// reason is reported.
+TEST_F(PushReceive, AFullDiskIsReportedAndLeavesNoPartialFile) {
+    PushLink link(folder());
+    ASSERT_TRUE(link.open());
+    {
+        const kozutest::FileSizeLimit full(4096);
+        link.send(deviceFrame(kPushType, 0, pushJson("big.jpg"), fileBytes(100000)));
+        ASSERT_TRUE(link.ended());
+    }
+    EXPECT_TRUE(link.stored.isEmpty());
+    ASSERT_EQ(link.notStored.size(), 1);
+    EXPECT_TRUE(link.notStored.first().contains("File too large"))
+        << link.notStored.first().toStdString();
     EXPECT_TRUE(filesIn(folder()).isEmpty());
 }
 

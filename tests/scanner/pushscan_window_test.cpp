@@ -58,6 +58,31 @@ private slots:
         QCOMPARE(countShown(window), QStringLiteral("共生成1个文件"));
     }
 
+    void aPageNotSavedIsListedWithItsReasonAndNotCounted_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("english") << "english"
+                                 << "Not saved: /o/b.jpg (No space left on device)";
+        QTest::newRow("russian") << "russian"
+                                 << "Не сохранён: /o/b.jpg (No space left on device)";
+        QTest::newRow("chinese") << "chinese"
+                                 << "未保存：/o/b.jpg（No space left on device）";
+    }
+    void aPageNotSavedIsListedWithItsReasonAndNotCounted() {
+        QFETCH(QString, language);
+        QFETCH(QString, line);
+        vonnCommon::setLanguageShow(language);
+        formShowPushScanRet window;
+        window.addPicPath(QStringLiteral("/o/a.jpg"));
+        window.addFailedPath(QStringLiteral("/o/b.jpg"), QStringLiteral("No space left on device"));
+        QCOMPARE(lines(window), (QStringList{"/o/a.jpg", line}));
+        QCOMPARE(window.fileCount(), 1);
+        QCOMPARE(window.failedCount(), 1);
+        child<QPushButton>(&window, "btnExit")->click();
+        QVERIFY(lines(window).isEmpty());
+        QCOMPARE(window.failedCount(), 0);
+    }
+
     void countTextsOfTheLanguages_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("count");

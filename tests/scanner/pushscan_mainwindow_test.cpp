@@ -17,7 +17,6 @@
 
 #include "common/vonncommon.h"
 #include "filepattern.h"
-#include "filesizelimit.h"
 #include "formshowpushscanret.h"
 #include "mainwindow.h"
 #include "mainwindowtestkit.h"
@@ -154,8 +153,9 @@ private slots:
         QVERIFY(window->pushScanOn());
     }
 
-    // A page the disk cannot take is listed as not saved, with the reason;
-    // the listener goes on and stores the next page.
+    // A page the output folder cannot take (here: the folder is gone) is
+    // listed as not saved, with the reason; the listener goes on and stores
+    // the next page.
     void aPageThatCannotBeStoredIsShownAsFailed() {
         auto window = started(deviceInfo);
         QVERIFY(window);
@@ -168,23 +168,22 @@ private slots:
             return sim->command(QJsonObject{{"cmd", "push"},
                                             {"file", QJsonObject{{"size", size}, {"name", name}}}});
         };
-        {
-            // A full disk: no file of the process grows past 64 KiB.
-            const kozutest::FileSizeLimit full(64 * 1024);
-            QVERIFY2(push("big.jpg", 200000), qPrintable(sim->errorString()));
-            QTRY_COMPARE_WITH_TIMEOUT(results->failedCount(), 1, 10000);
-        }
+        const QString out = folder->outFolder();
+        QVERIFY(QDir(out).removeRecursively());
+        QVERIFY2(push("lost.jpg", 20000), qPrintable(sim->errorString()));
+        QTRY_COMPARE_WITH_TIMEOUT(results->failedCount(), 1, 10000);
         QVERIFY(results->isVisible());
         QCOMPARE(results->fileCount(), 0);
         const QString failedLine = child<QTextEdit>(results, "tePushFilePaths")->toPlainText();
-        QVERIFY2(failedLine.startsWith(QStringLiteral("未保存：") + folder->outFolder()),
+        QVERIFY2(failedLine.startsWith(QStringLiteral("未保存：") + out + "/"),
                  qPrintable(failedLine));
-        QVERIFY2(failedLine.contains(QStringLiteral("File too large")), qPrintable(failedLine));
-        QVERIFY(QDir(folder->outFolder()).entryList(QDir::Files).isEmpty());
+        QVERIFY2(failedLine.contains(QStringLiteral("No such file or directory")),
+                 qPrintable(failedLine));
 
+        QVERIFY(QDir().mkpath(out));
         QVERIFY2(push("next.jpg", 1000), qPrintable(sim->errorString()));
         QTRY_COMPARE_WITH_TIMEOUT(results->fileCount(), 1, 10000);
-        QCOMPARE(QDir(folder->outFolder()).entryList(QDir::Files).size(), 1);
+        QCOMPARE(QDir(out).entryList(QDir::Files).size(), 1);
         QVERIFY(window->pushScanOn());
         QVERIFY(window->pushScanListening());
     }

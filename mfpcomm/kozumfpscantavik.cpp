@@ -77,13 +77,14 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
     };
     auto cancelled = [&]() {
         KOZU_COMM_WARN("tavik scan cancelled by the client");
+        // Cleared first: a set flag would end the cancel's own exchange.
+        m_cancel = false;
         tavikResetLink();
         const std::unique_ptr<KozuMfpBaseResult> sent(tavikSendCancel());
         if (!sent) {
             KOZU_COMM_INFO("tavik cacel scan fail ret null");
         }
         dropFiles();
-        m_cancel = false;
         return resultOf(KozuMfpErrCancel, QString(), QStringLiteral("tavik scan cancelled"))
             .release();
     };

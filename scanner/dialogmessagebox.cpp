@@ -1,9 +1,8 @@
 #include "dialogmessagebox.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 
+#include "boxowner.h"
 #include "ui_dialogmessagebox.h"
 
 namespace {
@@ -15,7 +14,8 @@ constexpr int kMessagePointSize = 15;
 }  // namespace
 
 dialogMessagebox::dialogMessagebox(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::dialogMessagebox>()) {
+    : QWidget(parent, parent != nullptr ? Qt::Dialog : Qt::WindowFlags()),
+      ui(std::make_unique<Ui::dialogMessagebox>()) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(size());
@@ -40,9 +40,9 @@ void dialogMessagebox::Show(int seconds, const QString& title, const QString& te
     ui->lblContent->setFont(m_messageFont);
     ui->lblContent->setText(text);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->geometry().center() - rect().center());
-    }
+    // The box belongs to the window it speaks for (kept above it, centred on
+    // it); before any window is shown it is centred on the primary screen.
+    kozu::scanner::ownBox(this, parentWidget());
     show();
     raise();
 }

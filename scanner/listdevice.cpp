@@ -155,8 +155,7 @@ void listDevice::on_tableView_clicked(QModelIndex index) {
 
 void listDevice::on_btnChoose_clicked() {
     if (m_model->columnCount() == 0) {
-        QMessageBox::warning(nullptr, QStringLiteral("warn"), m_texts.strManualAdd,
-                             QMessageBox::Ok);
+        QMessageBox::warning(this, QStringLiteral("warn"), m_texts.strManualAdd, QMessageBox::Ok);
         return;
     }
     if (m_model->rowCount() == 0 || m_shownDevices.isEmpty()) {

@@ -18,8 +18,8 @@ namespace {
 // A manual device is added only while the list holds at most this many.
 constexpr int kManualAddMaxShown = 30;
 
-void showWarn(const QString& text) {
-    QMessageBox::information(nullptr, QStringLiteral("warn"), text, QMessageBox::Ok);
+void showWarn(QWidget* owner, const QString& text) {
+    QMessageBox::information(owner, QStringLiteral("warn"), text, QMessageBox::Ok);
 }
 
 }  // namespace
@@ -90,22 +90,22 @@ void listDevice::TimerTimeOut() {
 void listDevice::on_btnNewIp_clicked() {
     const QString address = m_ipAddress != nullptr ? m_ipAddress->getIP() : QString();
     if (!IPAddress::isAddress(address)) {
-        showWarn(m_texts.strIllegalIp);
+        showWarn(this, m_texts.strIllegalIp);
         return;
     }
     const QString info = QStringLiteral("%1;%2").arg(DEIVEC_NAME_MANUAL_ADD_NET, address);
     for (const QString& shown : std::as_const(m_shownDevices)) {
         if (shown.section(QLatin1Char(';'), -1) == address) {
-            showWarn(address + QLatin1Char(' ') + m_texts.strDeviceExists);
+            showWarn(this, address + QLatin1Char(' ') + m_texts.strDeviceExists);
             return;
         }
     }
     if (!vonnCommon::isPingOk(address)) {
-        showWarn(address + QLatin1Char(' ') + m_texts.strNoNetwork);
+        showWarn(this, address + QLatin1Char(' ') + m_texts.strNoNetwork);
         return;
     }
     if (m_shownDevices.size() > kManualAddMaxShown) {
-        showWarn(m_texts.strTooMany);
+        showWarn(this, m_texts.strTooMany);
         return;
     }
     m_model->setItem(m_shownDevices.size(), 0, new QStandardItem(info));

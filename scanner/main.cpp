@@ -9,12 +9,15 @@
 #include <QLocale>
 #include <QMessageBox>
 
+#include <cstdio>
+
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
 #include "kozuscanconst.h"
 #include "look/clientfont.h"
 #include "mainwindow.h"
 #include "protocol/appconfig.h"
+#include "qttranslations.h"
 #include "searchdevice.h"
 #include "searchdeviceini.h"
 #include "singleapplication.h"
@@ -26,6 +29,20 @@ namespace {
 constexpr int kExitMissingIni = 1;
 constexpr int kExitCancelled = 1;
 constexpr int kExitInitFailed = 3;
+constexpr int kExitNoDisplay = 1;
+
+// Whether the windowing system Qt will use has a display to show windows
+// on. Without one Qt ends the process with a message about reinstalling.
+bool haveDisplay() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform.startsWith("xcb")) {
+        return !qEnvironmentVariableIsEmpty("DISPLAY");
+    }
+    if (platform.startsWith("wayland")) {
+        return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    }
+    return true;
+}
 
 bool answerRunningInstance(SingleApplication& app, const QString& locale) {
     const QString question = locale == QLatin1String("zh_CN")
@@ -70,6 +87,15 @@ kozu::scanner::StartupStep firstSearch(QString& deviceInfo) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    kozu::scanner::quietTerminal();
+    if (!haveDisplay()) {
+        std::fprintf(stderr,
+                     "The scanner client needs a display for its windows, and DISPLAY is not "
+                     "set.\nRun it on a desktop, or under a virtual X server, for example:\n"
+                     "  xvfb-run -a %s\n",
+                     argc > 0 ? argv[0] : "scanner");
+        return kExitNoDisplay;
+    }
     const QString locale = QLocale::system().name();
     SingleApplication app(argc, argv);
     if (app.isRunning()) {
@@ -111,6 +137,8 @@ int main(int argc, char** argv) {
 
     const kozu::scanner::ClientLogPlace place = kozu::scanner::clientLogPlace(folder, logInTemp);
     kozu::scanner::setUpClientLogging(display.logManage, place);
+    // Qt's own dialogs (file and folder choosers) speak the client's language.
+    kozu::scanner::installQtTranslation(display.language);
     CLIENT_LOG_INFO("\n\n");
 #if KOZU_WINDOWS_BUILD
     CLIENT_LOG_INFO("scanner version {}", strVersion.toStdString());

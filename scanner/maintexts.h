@@ -77,6 +77,9 @@ struct stMainUiLanguageShow {
     QString strIdCardFront;
     QString strIdCardBack;
     QString strDeviceNotConnected;
+    // The output folder is missing and cannot be made, or takes no file;
+    // the folder follows on the next line.
+    QString strOutputFolderUnusable;
 };
 
 namespace kozu::scanner {

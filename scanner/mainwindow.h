@@ -343,6 +343,13 @@ private:
     QRect rectScreen;
     QPalette paletteRed;
     QPalette paletteBlack;
+    // A box told of a failure to reach the device (a scan error or the
+    // device's loss) since the last successful exchange: one loss, one box.
+    bool m_deviceFailureShown = false;
+    // Shows the loss box unless one was shown for this loss already.
+    void showDeviceLossOnce(const QString& title, const QString& text);
+    // The device answered again: the loss hints go.
+    void clearDeviceLoss();
 
     // Close requests so far; never reset.
     int iCloseCount = 0;
@@ -513,6 +520,12 @@ public:
     bool scanJobRunning() const {
         return m_scanJobDepth > 0;
     }
+    // No scan may start from the window: a scan job runs, or the continue
+    // dialog waits for its answer.
+    bool scanStartBlocked() const;
+    // Makes the output folder when it is missing; false (after a message
+    // that names the folder) when it cannot be made or takes no file.
+    bool makeOutputFolderReady();
 
 public slots:
     void getUiChooseResult(QString str);
@@ -581,6 +594,9 @@ private:
     void runSelfTest();
     void connectContinueDialog(bool on);
     void startNextSeriesStep();
+    // The scan button is usable when the settings allow it and a scan may
+    // start.
+    void refreshScanButton();
 
     ScanTaskRunner m_scanTaskRunner;
     QFuture<QVector<QString>> futureScan;

@@ -54,7 +54,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         CLIENT_LOG_INFO("click close");
         if (iCloseCount <= kCloseRefusals) {
             QMessageBox box(QMessageBox::Warning, stLanguageShow.strWarn,
-                            stLanguageShow.strScanning, QMessageBox::Ok);
+                            stLanguageShow.strScanning, QMessageBox::Ok, this);
             box.exec();
             event->ignore();
             return;

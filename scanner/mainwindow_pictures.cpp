@@ -93,7 +93,7 @@ bool MainWindow::startImageProc(QString firstFilePath) {
     if (pictures::isTiffSuffix(dstFileSuffix)) {
         loaded = pictures::loadTiffResult(firstFilePath, resolution);
         if (loaded.pictures.isEmpty()) {
-            QMessageBox::warning(nullptr, texts.strWarn, texts.strOpenFailOrNotSupported,
+            QMessageBox::warning(this, texts.strWarn, texts.strOpenFailOrNotSupported,
                                  QMessageBox::Ok);
             CLIENT_LOG_INFO("image not find or not support in {}", firstFilePath.toStdString());
             return false;
@@ -102,7 +102,7 @@ bool MainWindow::startImageProc(QString firstFilePath) {
         loaded = pictures::loadPictureFiles(vecOutFilePaths, resolution, sourceOf(pScanParamEn));
         if (loaded.failedIndex >= 0) {
             const QString path = vecOutFilePaths.at(loaded.failedIndex);
-            QMessageBox::warning(nullptr, texts.strWarn, path + texts.strOpenFailOrNotSupported,
+            QMessageBox::warning(this, texts.strWarn, path + texts.strOpenFailOrNotSupported,
                                  QMessageBox::Ok);
             CLIENT_LOG_INFO("mage not find in {}", path.toStdString());
             return false;
@@ -123,7 +123,7 @@ bool MainWindow::startImageProc(QString firstFilePath) {
         return false;
 #endif
     } else {
-        QMessageBox::warning(nullptr, texts.strWarn, texts.strFileNotSupported, QMessageBox::Ok);
+        QMessageBox::warning(this, texts.strWarn, texts.strFileNotSupported, QMessageBox::Ok);
         CLIENT_LOG_INFO("mage not find in {}", firstFilePath.toStdString());
         return false;
     }

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "boxowner.h"
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
 #include "formshowpushscanret.h"
@@ -192,6 +193,9 @@ void MainWindow::slotPushScanReadOver(QString strFilePath) {
     releasePushReceiver(receiver ? receiver : pPushScanRecv);
     if (pFormShowPushScanRet) {
         if (!pFormShowPushScanRet->isActiveWindow()) {
+            if (!pFormShowPushScanRet->isVisible()) {
+                kozu::scanner::ownBox(pFormShowPushScanRet, this);
+            }
             pFormShowPushScanRet->show();
         }
         pFormShowPushScanRet->addPicPath(strFilePath);
@@ -232,7 +236,7 @@ void MainWindow::showPushScanDisconnect() {
     QMessageBox box(
         QMessageBox::Warning, stLanguageShow.strTip,
         stLanguageShow.strPushScanDisconnect + QLatin1Char(' ') + vonnCommon::getServerVersion(),
-        QMessageBox::Ok);
+        QMessageBox::Ok, this);
     box.exec();
 }
 

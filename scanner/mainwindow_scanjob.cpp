@@ -17,6 +17,7 @@
 
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
+#include "formscancontiue.h"
 #include "kozuscanconst.h"
 #include "mainwindow.h"
 #include "protocol/protocolclient.h"
@@ -40,11 +41,27 @@ MainWindow::ScanTaskRunner protocolClientTask(protocolClient* client);
 }  // namespace
 
 void MainWindow::on_btnScan_clicked() {
+    if (scanStartBlocked()) {
+        // A click that was queued before the button was disabled.
+        CLIENT_LOG_WARN("scan not started: a scan runs or waits for its next page");
+        return;
+    }
     ui->lineEditScanTime->clear();
     startScanTimer();
 }
 
+bool MainWindow::scanStartBlocked() const {
+    return m_scanJobDepth > 0 || (pFormScanContiue != nullptr && pFormScanContiue->isVisible());
+}
+
+void MainWindow::refreshScanButton() {
+    ui->btnScan->setEnabled(bScanBtnUse && !scanStartBlocked());
+}
+
 void MainWindow::startScanTimer() {
+    if (!makeOutputFolderReady()) {
+        return;
+    }
 #if !KOZU_WINDOWS_BUILD
     if (ui->lineWorkStatus->text().contains(stLanguageShow.strDisconnect)) {
         pProgressTimer->stop();
@@ -115,6 +132,7 @@ void MainWindow::startScanTimer() {
     runScanTask();
     waitForScanFinish(futureScan);
     --m_scanJobDepth;
+    refreshScanButton();
     if (m_scanJobDepth == 0 && m_nextStepPending) {
         m_nextStepPending = false;
         startScanTimer();
@@ -210,7 +228,7 @@ void MainWindow::getPicName(QString str, PicNameInfos picInfos) {
 
 void MainWindow::getScanBtnIsUse(bool bUse) {
     bScanBtnUse = bUse;
-    ui->btnScan->setEnabled(bUse);
+    refreshScanButton();
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "boxowner.h"
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
 #include "formcacelscan.h"
@@ -166,7 +167,8 @@ void MainWindow::handleScanFailure() {
 }
 
 void MainWindow::endScanJob() {
-    ui->btnScan->setEnabled(bScanBtnUse);
+    // While the continue dialog waits the next page comes only through it.
+    refreshScanButton();
     ui->btnScan->setText(stLanguageShow.strScan);
 #if KOZU_WINDOWS_BUILD
     ui->btnPort->setEnabled(true);
@@ -264,7 +266,11 @@ void MainWindow::slotShowScanErrMsgUi(QString strMsg) {
         return;
     }
 #endif
-    QMessageBox box(QMessageBox::Warning, stLanguageShow.strTip, strMsg);
+    // A device that is gone is told of once: the polling that follows the
+    // failed scan shows no second box for the same loss.
+    m_deviceFailureShown = true;
+    QMessageBox box(QMessageBox::Warning, stLanguageShow.strTip, strMsg, QMessageBox::NoButton,
+                    this);
     QPushButton* yes = box.addButton(stLanguageShow.strYes, QMessageBox::YesRole);
     box.exec();
     if (box.clickedButton() == yes) {
@@ -293,13 +299,17 @@ void MainWindow::connectContinueDialog(bool on) {
 void MainWindow::showScanContinueUi() {
     CLIENT_LOG_INFO("show scan continue ui");
     connectContinueDialog(true);
+    kozu::scanner::ownBox(pFormScanContiue, this);
     pFormScanContiue->show();
+    pFormScanContiue->raise();
+    refreshScanButton();
 }
 
 void MainWindow::getUiChooseResult(QString str) {
     CLIENT_LOG_INFO("continue ui choose {}", str.toStdString());
     isContinueEnd = false;
     connectContinueDialog(false);
+    refreshScanButton();
     if (str == kAnswerContinue) {
         CLIENT_LOG_INFO("platen scan continue");
         emit sendScanCotinueUiResult(false);

@@ -135,6 +135,20 @@ bool MainWindow::initIniCfg(QString cfgPath) {
     return true;
 }
 
+bool MainWindow::makeOutputFolderReady() {
+    const QString folder = strOutPutPath;
+    if (!folder.isEmpty() && QDir().mkpath(folder) && canWriteInto(folder)) {
+        return true;
+    }
+    CLIENT_LOG_WARN("output folder {} cannot be made or written", folder.toStdString());
+    QMessageBox box(QMessageBox::Warning, stLanguageShow.strTip,
+                    stLanguageShow.strOutputFolderUnusable + QLatin1Char('\n') +
+                        QDir::toNativeSeparators(folder),
+                    QMessageBox::Ok, this);
+    box.exec();
+    return false;
+}
+
 void MainWindow::on_btnPicPath_clicked() {
     const QString folder = QFileDialog::getExistingDirectory(
         this, stLanguageShow.strSelectFolder, QStringLiteral("/"), QFileDialog::ShowDirsOnly);
@@ -148,7 +162,7 @@ void MainWindow::useOutputFolder(const QString& folder) {
     if (!canWriteInto(folder)) {
         QMessageBox box(QMessageBox::Warning, stLanguageShow.strMessage,
                         folder + QLatin1Char(' ') + stLanguageShow.strNoWritePermission,
-                        QMessageBox::Ok);
+                        QMessageBox::Ok, this);
         box.exec();
         return;
     }

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "aboutkozuscanner.h"
+#include "boxowner.h"
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
 #include "mainwindow.h"
@@ -53,8 +54,8 @@ void MainWindow::showSettingsDialog() {
     if (!pSetting) {
         return;  // before the set-up
     }
-    pSetting->move((rectScreen.width() - pSetting->width()) / 2,
-                   (rectScreen.height() - pSetting->height()) / 2);
+    // The dialog belongs to this window: kept above it and centred on it.
+    kozu::scanner::ownBox(pSetting, this);
     pSetting->show();
     pSetting->raise();
 }
@@ -82,7 +83,7 @@ void MainWindow::getTestMode(bool testMode) {
 
 void MainWindow::slotGetSetUiMsgShow(QString str) {
     CLIENT_LOG_INFO("set ui err {}", str.toStdString());
-    QMessageBox box(QMessageBox::Warning, stLanguageShow.strWarn, str, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Warning, stLanguageShow.strWarn, str, QMessageBox::Ok, this);
     box.exec();
 }
 

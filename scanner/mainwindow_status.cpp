@@ -125,9 +125,30 @@ void MainWindow::getScanStatusAll(KozuMfpGetDeviceStateResult* result, bool isRe
         QMutexLocker lock(&mutexStatus);
         showStateMissingLocked();
     }
-    showMessagebox(stLanguageShow.strWarn, stLanguageShow.strDeviceDisconnected);
+    showDeviceLossOnce(stLanguageShow.strWarn, stLanguageShow.strDeviceDisconnected);
 #if !KOZU_WINDOWS_BUILD
     close();
+#endif
+}
+
+void MainWindow::showDeviceLossOnce(const QString& title, const QString& text) {
+    if (m_deviceFailureShown) {
+        CLIENT_LOG_WARN("device loss already told: {}", text.toStdString());
+        return;
+    }
+    m_deviceFailureShown = true;
+    showMessagebox(title, text);
+}
+
+void MainWindow::clearDeviceLoss() {
+    m_deviceFailureShown = false;
+#if KOZU_WINDOWS_BUILD
+    if (ui->laVer->text().contains(stLanguageShow.strDeviceNotConnected)) {
+        ui->laVer->setPalette(paletteBlack);
+        ui->laVer->setFont(QApplication::font());
+        ui->laVer->setText(statusLineText(withoutNamePrefix(vonnCommon::getDeviceName()),
+                                          vonnCommon::getServerVersion()));
+    }
 #endif
 }
 
@@ -292,22 +313,31 @@ void MainWindow::getScanErrorCode(QString deviceCode, QString errorCode) {
         CLIENT_LOG_WARN("device is discon return");
         ui->tePageSizePlaten->setText(texts.strPage + QLatin1Char(':'));
         stopScanProgress();
-        showMessagebox(texts.strWarn, errorCode + QLatin1Char(' ') + texts.strDeviceDisconnected);
+        const QString text = errorCode.isEmpty()
+                                 ? texts.strDeviceDisconnected
+                                 : errorCode + QLatin1Char(' ') + texts.strDeviceDisconnected;
 #if KOZU_WINDOWS_BUILD
         ui->laVer->setPalette(paletteRed);
         QFont font = QApplication::font();
         font.setPointSize(kDisconnectFontPoints);
         ui->laVer->setFont(font);
 #endif
+        ui->lineWorkStatus->setPalette(paletteRed);
         ui->lineWorkStatus->setText(texts.strDeviceState + QLatin1Char(':') + texts.strDisconnect);
 #if KOZU_WINDOWS_BUILD
         ui->laVer->setText(
             QStringLiteral("%1 %2 %3 ").arg(strConnectType, texts.strClientVersion, strVersion) +
             texts.strDeviceNotConnected);
-#else
+#endif
+        // The status line tells of the loss before its box waits for an answer.
+        showDeviceLossOnce(texts.strWarn, text);
+#if !KOZU_WINDOWS_BUILD
         close();
 #endif
         return;
+    }
+    if (deviceCode == texts.strRun) {
+        clearDeviceLoss();
     }
     if (!errorCode.isEmpty()) {
         stopScanProgress();

@@ -21,8 +21,8 @@ namespace {
 const QString kTemplateFolder = QStringLiteral("/ScanSetCfg");
 const QString kTemplateSuffix = QStringLiteral("ini");
 
-void warn(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
+void warn(QWidget* owner, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, owner);
     box.exec();
 }
 
@@ -36,8 +36,9 @@ bool MainWindow::initIniScanSetCfg(QString path) {
             pProtocolClient = nullptr;
         }
         CLIENT_LOG_INFO("stop thread query status");
-        warn(stLanguageShow.strWarn, stLanguageShow.strOpen + QLatin1Char(' ') + path +
-                                         QLatin1Char(' ') + stLanguageShow.strFail);
+        warn(this, stLanguageShow.strWarn,
+             stLanguageShow.strOpen + QLatin1Char(' ') + path + QLatin1Char(' ') +
+                 stLanguageShow.strFail);
         CLIENT_LOG_INFO("do stop thread query status");
         return false;
     }
@@ -57,7 +58,7 @@ void MainWindow::on_btnOpenCfg_clicked() {
 
 void MainWindow::openScanSetTemplate(const QString& path) {
     if (path.isEmpty()) {
-        warn(stLanguageShow.strTip, stLanguageShow.strOpenConfigFail);
+        warn(this, stLanguageShow.strTip, stLanguageShow.strOpenConfigFail);
         return;
     }
     CLIENT_LOG_INFO("scanner config path is {}", path.toStdString());
@@ -67,8 +68,9 @@ void MainWindow::openScanSetTemplate(const QString& path) {
     // copied as they stand.
     if (!scanset::openScanTemplate(path, *pScanParamEn, *pScanParamCh)) {
         CLIENT_LOG_INFO("open {} faile", path.toStdString());
-        warn(stLanguageShow.strTip, stLanguageShow.strOpen + QLatin1Char(' ') + path +
-                                        QLatin1Char(' ') + stLanguageShow.strFail);
+        warn(this, stLanguageShow.strTip,
+             stLanguageShow.strOpen + QLatin1Char(' ') + path + QLatin1Char(' ') +
+                 stLanguageShow.strFail);
         return;
     }
     // The settings dialog is handed the consistent pair once, never the
@@ -79,7 +81,7 @@ void MainWindow::openScanSetTemplate(const QString& path) {
 
 void MainWindow::on_btnSaveCfg_clicked() {
     if (!bHaveScanParam) {
-        warn(stLanguageShow.strMessage, stLanguageShow.strSetParamFirst);
+        warn(this, stLanguageShow.strMessage, stLanguageShow.strSetParamFirst);
         return;
     }
     const QString start =
@@ -93,11 +95,11 @@ void MainWindow::on_btnSaveCfg_clicked() {
 
 void MainWindow::saveScanSetTemplate(QString path) {
     if (!bHaveScanParam) {
-        warn(stLanguageShow.strMessage, stLanguageShow.strSetParamFirst);
+        warn(this, stLanguageShow.strMessage, stLanguageShow.strSetParamFirst);
         return;
     }
     if (path.isEmpty()) {
-        warn(stLanguageShow.strTip, stLanguageShow.strNotSaveOptions);
+        warn(this, stLanguageShow.strTip, stLanguageShow.strNotSaveOptions);
         return;
     }
     if (QFileInfo(path).suffix() != kTemplateSuffix) {
@@ -106,10 +108,12 @@ void MainWindow::saveScanSetTemplate(QString path) {
     }
     if (!scanset::saveScanTemplate(path, *pScanParamEn)) {
         CLIENT_LOG_INFO("创建 {} fail", path.toStdString());
-        warn(stLanguageShow.strTip, stLanguageShow.strCreate + QLatin1Char(' ') + path +
-                                        QLatin1Char(' ') + stLanguageShow.strFileFail);
+        warn(this, stLanguageShow.strTip,
+             stLanguageShow.strCreate + QLatin1Char(' ') + path + QLatin1Char(' ') +
+                 stLanguageShow.strFileFail);
         return;
     }
-    warn(stLanguageShow.strTip, stLanguageShow.strScan + stLanguageShow.strConfigFile +
-                                    stLanguageShow.strSaveIn + QLatin1Char(' ') + path);
+    warn(this, stLanguageShow.strTip,
+         stLanguageShow.strScan + stLanguageShow.strConfigFile + stLanguageShow.strSaveIn +
+             QLatin1Char(' ') + path);
 }

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include "boxowner.h"
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
 #include "searchdeviceini.h"
@@ -13,7 +14,7 @@ namespace {
 // Tells the user that the temporary copy of the main ini cannot be read; the
 // search goes on with the program folder's files.
 void showUnreadableCopy(const QString& path) {
-    QMessageBox::information(nullptr, QStringLiteral("warn"),
+    QMessageBox::information(kozu::scanner::boxOwner(), QStringLiteral("warn"),
                              QStringLiteral("not find config file ") + path, QMessageBox::Ok);
 }
 

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "boxowner.h"
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
 #include "dialogmessagebox.h"
@@ -56,7 +57,8 @@ void searchDevice::closeSearchUi() {
 }
 
 void searchDevice::showWarnBox(const QString& text) {
-    QMessageBox::information(nullptr, QStringLiteral("warn"), text, QMessageBox::Ok);
+    QMessageBox::information(kozu::scanner::boxOwner(), QStringLiteral("warn"), text,
+                             QMessageBox::Ok);
 }
 
 int searchDevice::startSeacrh(QString& deviceInfo) {

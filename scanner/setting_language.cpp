@@ -114,13 +114,10 @@ void setting::initLanguageShow() {
     QCoreApplication::installTranslator(&translator);
     ui->retranslateUi(this);
     alignScanRowLabels();
+    // The form offers each language under its own name (settingForm), so a
+    // user can always find the way back to their own.
     if (language == IS_ENGLISH_SHOW) {
-#if KOZU_WINDOWS_BUILD
-        ui->cbLanguage->clear();
-        ui->cbLanguage->addItem(QStringLiteral("English"));
-#else
         ui->cbLanguage->setCurrentIndex(kLanguageEnglishIndex);
-#endif
     } else if (language == IS_RUSSIAN_SHOW) {
         ui->cbLanguage->setCurrentIndex(kLanguageRussianIndex);
     } else {

@@ -41,8 +41,8 @@ bool isJpegSuffix(const QString& suffix) {
     return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
 }
 
-void informationBox(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
+void informationBox(QWidget* owner, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, owner);
     box.exec();
 }
 
@@ -71,7 +71,7 @@ bool setting::initLogManage() {
     const QString path = vonnCommon::getCfgFilePath();
     AppConfig config(path);
     if (!config.iniConfInit(true, false)) {
-        informationBox(m_texts.strWarn, m_texts.strNoCfgFile + QLatin1Char(' ') + path);
+        informationBox(this, m_texts.strWarn, m_texts.strNoCfgFile + QLatin1Char(' ') + path);
         return false;
     }
     config.beginGroup(kLogGroup);
@@ -282,7 +282,7 @@ void setting::on_btnCovertToPdf_clicked() {
     CLIENT_LOG_INFO("scan jpg files count is {}", pictures.size());
     if (pictures.isEmpty()) {
         ui->spPicCounts->setValue(0);
-        informationBox(m_texts.strWarn, m_texts.strScanJpgFirst);
+        informationBox(this, m_texts.strWarn, m_texts.strScanJpgFirst);
         return;
     }
     if (pictures.size() > wanted) {
@@ -298,7 +298,7 @@ void setting::on_btnCovertToPdf_clicked() {
     const bool converted = covert.picToPdf(pictures, pdfPath);
 #endif
     if (converted) {
-        informationBox(QStringLiteral("pdf"), QStringLiteral("pdf--->") + pdfPath);
+        informationBox(this, QStringLiteral("pdf"), QStringLiteral("pdf--->") + pdfPath);
     } else {
         CLIENT_LOG_INFO("covert pic fail");
     }
@@ -311,7 +311,7 @@ void setting::on_btnClearAllPics_clicked() {
         return;
     }
     QMessageBox box(QMessageBox::Warning, m_texts.strWarn, m_texts.strClearPicsAsk,
-                    QMessageBox::Yes | QMessageBox::No, nullptr,
+                    QMessageBox::Yes | QMessageBox::No, this,
                     Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     box.button(QMessageBox::Yes)->setText(m_texts.strYes);
     box.button(QMessageBox::No)->setText(m_texts.strNo);

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "settingtexts.h"
+
 namespace {
 
 constexpr const char* kContext = "setting";
@@ -47,8 +49,9 @@ QVector<settingForm::ComboItems> settingForm::comboItems() const {
             {comPlatenScan, sources({"是", "否"})},
             {comOriginalMedium, sources({"正常1", "正常2", "厚1", "厚2", "薄"})},
             {comImpermeability, sources({"是", "否"})},
-            {cbLanguage, sources({"简体中文", "英语", "俄文"})},
-            {comSkin, sources({"蓝色", "红色"})}, {comColorTest, sources({"红", "蓝", "绿", "黑"})},
+            // Each language under its own name, in every display language.
+            {cbLanguage, kozu::scanner::languageOwnNames()}, {comSkin, sources({"蓝色", "红色"})},
+            {comColorTest, sources({"红", "蓝", "绿", "黑"})},
     };
 }
 

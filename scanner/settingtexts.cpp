@@ -168,4 +168,8 @@ stSetUiLanguageShow settingTextsFor(const QString& languageKey) {
     return chineseTexts();
 }
 
+QStringList languageOwnNames() {
+    return {QStringLiteral("简体中文"), QStringLiteral("English"), QStringLiteral("Русский")};
+}
+
 }  // namespace kozu::scanner

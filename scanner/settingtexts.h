@@ -5,6 +5,7 @@
 // come from the translation files instead.
 
 #include <QString>
+#include <QStringList>
 
 #ifndef KOZU_WINDOWS_BUILD
 #error "KOZU_WINDOWS_BUILD must be set by the build system"
@@ -64,5 +65,9 @@ namespace kozu::scanner {
 // The texts for a language key: "english", "russian", and Chinese for
 // "chinese" and every other key.
 stSetUiLanguageShow settingTextsFor(const QString& languageKey);
+
+// The display languages as the settings dialog's language list offers them,
+// each in its own language, in the list's order: Chinese, English, Russian.
+QStringList languageOwnNames();
 
 }  // namespace kozu::scanner

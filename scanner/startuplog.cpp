@@ -1,7 +1,9 @@
 #include "startuplog.h"
 
 #include <spdlog/sinks/rotating_file_sink.h>
+#include <QByteArray>
 #include <QStandardPaths>
+#include <QtGlobal>
 #include <cstdio>
 
 #include "common/clientlog.h"
@@ -42,6 +44,58 @@ void setUpClientLogging(const QString& logManage, const ClientLogPlace& place) {
     spdlog::flush_every(std::chrono::seconds(kLogFlushSeconds));
     spdlog::set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] [%t] - <%s>|<%#>|<%!>,%v",
                         spdlog::pattern_time_type::local);
+}
+
+namespace {
+
+spdlog::level::level_enum terminalLevel() {
+    const QByteArray wanted = qgetenv(kTerminalLogVariable).trimmed().toLower();
+    if (wanted == "info") {
+        return spdlog::level::info;
+    }
+    if (wanted == "debug" || wanted == "trace") {
+        return spdlog::level::debug;
+    }
+    return spdlog::level::warn;
+}
+
+spdlog::level::level_enum levelOfQtMessage(QtMsgType type) {
+    switch (type) {
+        case QtDebugMsg:
+        case QtInfoMsg:
+            return spdlog::level::info;
+        case QtWarningMsg:
+            return spdlog::level::warn;
+        case QtCriticalMsg:
+        case QtFatalMsg:
+            return spdlog::level::err;
+    }
+    return spdlog::level::info;
+}
+
+void routeQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    const spdlog::level::level_enum level = levelOfQtMessage(type);
+    const std::string text = message.toStdString();
+    if (spdlog::logger* terminal = spdlog::default_logger_raw()) {
+        terminal->log(level, "{}", text);
+    }
+    if (auto file = spdlog::get(clientlog::kFileLoggerName)) {
+        file->log(level, "{}", text);
+    }
+}
+
+}  // namespace
+
+void quietTerminal() {
+    const spdlog::level::level_enum level = terminalLevel();
+    // The level sits on the terminal's sinks: the library's log set-up
+    // changes the levels of the loggers, never those of their sinks.
+    if (const auto terminal = spdlog::default_logger()) {
+        for (const spdlog::sink_ptr& sink : terminal->sinks()) {
+            sink->set_level(level);
+        }
+    }
+    qInstallMessageHandler(routeQtMessage);
 }
 
 }  // namespace kozu::scanner

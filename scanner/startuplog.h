@@ -28,4 +28,14 @@ ClientLogPlace clientLogPlace(const QString& programFolder, bool useTempFolder);
 // and creates the file logger there. With logging off no log file is made.
 void setUpClientLogging(const QString& logManage, const ClientLogPlace& place);
 
+// The environment variable that lets the terminal show more than warnings
+// ("info" or "debug"), for checks that read the client's output.
+inline const char kTerminalLogVariable[] = "KOZU_TERMINAL_LOG";
+
+// The terminal shows warnings and errors only: protocol traces and the other
+// statements of the client and the library reach the log files (when logging
+// is on) but not the terminal. Qt's own debug output takes the same road.
+// `KOZU_TERMINAL_LOG` lowers the terminal's level.
+void quietTerminal();
+
 }  // namespace kozu::scanner

@@ -26,9 +26,13 @@ PACKAGES=(
   fonts-noto-cjk
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth iproute2 util-linux xdotool
+  xvfb xauth iproute2 util-linux xdotool x11-utils
   # reading back the archives the client writes
   unzip python3
+  # a real window manager for the window-stacking test and the screenshots
+  openbox
+  # Qt's own dialogs in Chinese and Russian
+  qttranslations5-l10n
   # checks of produced PDFs; the thumbnail benchmark's reference tool
   qpdf libvips-tools
   # USB tests: the real libusb against an emulated device

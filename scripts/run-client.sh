@@ -9,15 +9,45 @@
 #   windows (default): the search takes the single device and opens the main
 #     window on it. linux: the device list offers it; choose it.
 #   The build dir defaults to build/<flavour> (scripts/configure.sh).
+#
+# The client runs from a program folder that is kept between runs
+# ($KOZU_DEMO_HOME/<flavour>, by default ~/.local/state/kozu-demo/<flavour>),
+# so that its settings (language, skin, push scan, output folder) survive a
+# restart; the program and its translations are refreshed there every run.
+#
+# Push scan: while the client runs, press p in this terminal (or write
+# {"cmd":"push","page":1} into the device's control file, whose path is
+# printed at the start) and the device pushes a scanned page to the client,
+# which shows it in its push window. Push scan is on in a new demo folder;
+# it can be switched in the settings' system page. q ends the demo.
+#
 # Set KOZU_SHOT=<file.png> to run under a virtual X server and save a
-# picture of the screen once the main window is up, then stop.
+# picture of the screen once the main window is up, then stop (in a
+# throw-away program folder).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 flavour="${1:-windows}"
 build="${2:-$root/build/$flavour}"
 subnet=10.213.79
 
+# Tells how to get a display when there is none; true when there is one.
+have_display() {
+  [ -n "${KOZU_SHOT:-}" ] && return 0
+  case "${QT_QPA_PLATFORM:-xcb}" in
+    xcb*) [ -n "${DISPLAY:-}" ] ;;
+    wayland*) [ -n "${WAYLAND_DISPLAY:-}" ] ;;
+    *) return 0 ;;
+  esac
+}
+
 if [ "${KOZU_IN_NAMESPACE:-}" != 1 ]; then
+  if ! have_display; then
+    echo "run-client: no display (DISPLAY is not set), so the client's windows cannot open." >&2
+    echo "  Run it on a desktop, or under a virtual X server, for example:" >&2
+    echo "    xvfb-run -a -s '-screen 0 1280x800x24' $0 $flavour" >&2
+    echo "  or take a picture of it: KOZU_SHOT=demo.png $0 $flavour" >&2
+    exit 1
+  fi
   if [ "$(id -u)" = 0 ] && unshare -n true 2>/dev/null; then
     exec env KOZU_IN_NAMESPACE=1 unshare -n "$0" "$flavour" "$build"
   elif unshare -rn true 2>/dev/null; then
@@ -46,18 +76,36 @@ ip route add default dev veth0 2>/dev/null || true
 
 work=$(mktemp -d)
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+trap 'exec 3>&- 2>/dev/null || true; for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 
-# The client reads the ini next to itself: run a copy in its own folder.
-program="$work/program"
+# The client reads the ini next to itself: it runs from a folder of its own.
+if [ -n "${KOZU_SHOT:-}" ]; then
+  program="$work/program"
+else
+  program="${KOZU_DEMO_HOME:-${XDG_STATE_HOME:-$HOME/.local/state}/kozu-demo}/$flavour"
+fi
 mkdir -p "$program"
-cp "$client" "$(dirname "$client")"/*.ini "$(dirname "$client")"/*.qm "$program/"
+cp "$client" "$(dirname "$client")"/*.qm "$program/"
+fresh=no
+for ini in "$(dirname "$client")"/*.ini; do
+  if [ ! -e "$program/$(basename "$ini")" ]; then
+    cp "$ini" "$program/"
+    fresh=yes
+  fi
+done
 sed -i 's/^deviceType=.*/deviceType=AUTOFIND/' "$program/kozuScanConfig.ini"
+if [ "$fresh" = yes ]; then
+  # A new demo folder starts with push scan on, so that a push shows at once.
+  sed -i 's/^OpenPushScan=.*/OpenPushScan=Yes/' "$program/kozuScanConfig.ini"
+fi
 
 # The device scans three pages per job; push scan finds its heartbeat port.
+# Its control lines come through a named pipe that this script keeps open.
 echo '{"cmd":"scanner","pages":3}' >"$work/sim.script"
-"$sim" --listen "$subnet.2:16002" --heart-port 15998 --no-stdin --events "$work/sim.events" \
-  --script "$work/sim.script" --discovery-name "NORVALE.RLU-PV8.a1b2c3" &
+mkfifo "$work/sim.in"
+exec 3<>"$work/sim.in"
+"$sim" --listen "$subnet.2:16002" --heart-port 15998 --events "$work/sim.events" \
+  --script "$work/sim.script" --discovery-name "NORVALE.RLU-PV8.a1b2c3" <"$work/sim.in" &
 pids+=($!)
 for _ in $(seq 50); do
   grep -q discovery-ready "$work/sim.events" 2>/dev/null && break
@@ -65,14 +113,38 @@ for _ in $(seq 50); do
 done
 
 if [ -z "${KOZU_SHOT:-}" ]; then
-  "$program/$(basename "$client")"
+  echo "run-client: the client runs from $program (its settings are kept there)."
+  echo "run-client: device control file: $work/sim.in"
+  "$program/$(basename "$client")" &
+  client_pid=$!
+  pids+=("$client_pid")
+  page=1
+  if [ -t 0 ]; then
+    echo "run-client: press p to push a scanned page from the device, q to quit."
+  fi
+  while kill -0 "$client_pid" 2>/dev/null; do
+    key=""
+    if [ -t 0 ]; then
+      read -rsn1 -t 1 key || true
+    else
+      sleep 1
+    fi
+    case "$key" in
+      p|P)
+        echo "{\"cmd\":\"push\",\"page\":$page}" >&3
+        echo "run-client: the device pushes page $page"
+        page=$((page + 1)) ;;
+      q|Q) kill "$client_pid" 2>/dev/null || true ;;
+    esac
+  done
+  wait "$client_pid"
   exit $?
 fi
 
 # Picture: run under a virtual X server, wait for the main window, save it.
 shot="$(realpath -m "$KOZU_SHOT")"
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  "$1" >"$2/client.out" 2>&1 &
+  KOZU_TERMINAL_LOG=info "$1" >"$2/client.out" 2>&1 &
   pid=$!
   for _ in $(seq 200); do
     grep -q "dstDeviceInfo: net;" "$2/client.out" && break

@@ -15,7 +15,7 @@ constexpr const char* kContext = "tiffCovert";
 void showNow(const QString& path) {
     QMessageBox box(QMessageBox::Warning, QCoreApplication::translate(kContext, "write File"),
                     QCoreApplication::translate(kContext, "Cannot open file:\n%1").arg(path),
-                    QMessageBox::Ok);
+                    QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 

@@ -237,6 +237,37 @@ private slots:
         QVERIFY2(shown.red() > 240 && shown.blue() < 16, qPrintable(shown.name()));
     }
 
+    // The thumbnail in the list shows the colours of the file itself, for
+    // every kind of picture result.
+    void thumbnailsShowTheFilesColours_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("jpg") << "colour.jpg";
+        QTest::newRow("tif") << "colour.tif";
+        QTest::newRow("png") << "colour.png";
+    }
+    void thumbnailsShowTheFilesColours() {
+        QFETCH(QString, name);
+        const QString path = outFile(name);
+        const QImage written = kozutest::plainPicture(160, 120, QColor(230, 60, 20));
+        if (name.endsWith(QLatin1String(".jpg"))) {
+            QVERIFY(kozutest::writeJpeg(path, written));
+        } else if (name.endsWith(QLatin1String(".tif"))) {
+            QVERIFY(kozutest::writeTiff(path, {written}));
+        } else {
+            QVERIFY(written.save(path, "PNG"));
+        }
+        const QColor inFile = QImage(path).pixelColor(80, 60);
+        QVERIFY(load({path}));
+        QCOMPARE(list()->count(), 1);
+        const QImage icon = list()->item(0)->icon().pixmap(QSize(70, 90)).toImage();
+        QVERIFY(!icon.isNull());
+        const QColor shown = icon.pixelColor(icon.width() / 2, icon.height() / 2);
+        const auto near = [](int a, int b) { return qAbs(a - b) <= 8; };
+        QVERIFY2(near(shown.red(), inFile.red()) && near(shown.green(), inFile.green()) &&
+                     near(shown.blue(), inFile.blue()),
+                 qPrintable(shown.name() + QLatin1String(" shown, in the file ") + inFile.name()));
+    }
+
     void pdfResultIsOneEntryWithTheIcon() {
         const QVector<QString> files = {outFile("a.pdf"), outFile("b.pdf")};
         for (const QString& file : files) {

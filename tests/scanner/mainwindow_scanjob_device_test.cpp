@@ -1,11 +1,15 @@
 // The main window's scan job end to end: the scan button, the protocol
 // client's scan task and the simulated network device on a loopback address
 // of its own. Opens sockets: run it inside a network namespace of its own.
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -173,6 +177,11 @@ private slots:
         for (QPushButton* answer : {yes, yes, no}) {
             QVERIFY(dialog->isVisible());
             QVERIFY(window->scanFiles().isEmpty());
+            // While the dialog waits, the window starts no other scan: its
+            // button is off, and a click that was already queued is dropped.
+            QVERIFY(!scanButton()->isEnabled());
+            QVERIFY(QMetaObject::invokeMethod(window.get(), "on_btnScan_clicked"));
+            QCOMPARE(scanStarts(), 1);
             QTest::mouseClick(answer, Qt::LeftButton);
         }
         QCOMPARE(boxes.texts, QStringList());
@@ -183,6 +192,67 @@ private slots:
         // One series on the device.
         QCOMPARE(scanStarts(), 1);
         QCOMPARE(record()->FileName, QStringLiteral("scan"));
+        QVERIFY(scanButton()->isEnabled());
+    }
+
+    // A new user's desktop folder (the default output folder) may not exist
+    // yet: the first scan makes it and stores its files there.
+    void missingDefaultOutputFolderIsMade() {
+        window.reset();
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+        const auto restore = qScopeGuard([&]() {
+            qputenv("HOME", oldHome);
+            if (oldConfig.isNull()) {
+                qunsetenv("XDG_CONFIG_HOME");
+            } else {
+                qputenv("XDG_CONFIG_HOME", oldConfig);
+            }
+        });
+        const QString desktop = home.filePath(QStringLiteral("Desktop"));
+        folder->setMain(QStringLiteral("Log/OutPutPath"), QString());
+        window = std::make_unique<MainWindow>();
+        QVERIFY(window->init(deviceInfo));
+        window->show();
+        window->getPicName(QString(), PicNameInfos{true, true, true});
+        QVERIFY(!QFileInfo::exists(desktop));
+
+        QVERIFY(sim->setScanner(ScannerProfile().pages(2)));
+        useRecord(QStringLiteral("feeder"), QStringLiteral("jpeg"), false);
+        ModalBoxes boxes;
+        press();
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(window->scanFiles().size(), 2);
+        for (const QString& path : window->scanFiles()) {
+            QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+            QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(desktop).absoluteFilePath());
+        }
+    }
+
+    // An output folder that cannot be made is named to the user before the
+    // device is asked to scan.
+    void unusableOutputFolderIsToldBeforeTheScan() {
+        QVERIFY(sim->setScanner(ScannerProfile().pages(1)));
+        useRecord(QStringLiteral("feeder"), QStringLiteral("jpeg"), false);
+        // The chosen folder went away, and a file took its name.
+        QVERIFY(QDir(folder->outFolder()).removeRecursively());
+        QFile blocker(folder->outFolder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        ModalBoxes boxes;
+        press();
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().startsWith(window->languageTexts().strOutputFolderUnusable),
+                 qPrintable(boxes.texts.first()));
+        QVERIFY2(boxes.texts.first().endsWith(QDir::toNativeSeparators(folder->outFolder())),
+                 qPrintable(boxes.texts.first()));
+        QCOMPARE(scanStarts(), 0);
+        QVERIFY(scanButton()->isEnabled());
+        QVERIFY(window->scanFiles().isEmpty());
     }
 };
 

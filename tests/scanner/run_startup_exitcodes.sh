@@ -19,6 +19,8 @@ fi
 ip link set lo up
 # The boxes must be real X windows for xdotool to answer them.
 export QT_QPA_PLATFORM=xcb
+# The client's terminal shows only warnings unless asked for its trace.
+export KOZU_TERMINAL_LOG=info
 
 WORK=$(mktemp -d)
 STARTED=()

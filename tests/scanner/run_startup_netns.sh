@@ -47,7 +47,7 @@ cd "$WORK"
 # A temp folder of its own keeps the single-instance socket away from any
 # other client on this machine.
 mkdir -p "$WORK/tmp"
-HOME="$WORK" TMPDIR="$WORK/tmp" QT_QPA_PLATFORM=offscreen ip netns exec "$CLI" \
+HOME="$WORK" TMPDIR="$WORK/tmp" QT_QPA_PLATFORM=offscreen KOZU_TERMINAL_LOG=info ip netns exec "$CLI" \
     "$PROGRAM/$(basename "$CLIENT")" >"$WORK/client.out" 2>&1 &
 PIDS+=($!)
 CLIENT_PID=$!

@@ -233,7 +233,8 @@ private slots:
             {"comPlatenScan", words({"是", "否"})},
             {"comOriginalMedium", words({"正常1", "正常2", "厚1", "厚2", "薄"})},
             {"comImpermeability", words({"是", "否"})},
-            {"cbLanguage", words({"简体中文", "英语", "俄文"})},
+            // Each language in its own language.
+            {"cbLanguage", words({"简体中文", "English", "Русский"})},
             {"comSkin", words({"蓝色", "红色"})},
             {"comColorTest", words({"红", "蓝", "绿", "黑"})},
         };
@@ -733,15 +734,12 @@ private slots:
         QCOMPARE(child<QComboBox>(&dialog, "comResolution")->itemText(0), QStringLiteral("100"));
         QCOMPARE(child<QLineEdit>(&dialog, "leSysSetFileName")->text(), QStringLiteral("Image"));
 
-        // The language combo box.
+        // The language combo box offers the three languages, each named in
+        // its own language, whatever the display language.
         auto* languages = child<QComboBox>(&dialog, "cbLanguage");
+        QCOMPARE(itemsOf(languages), words({"简体中文", "English", "Русский"}));
         if (language == QLatin1String("english")) {
-#if KOZU_WINDOWS_BUILD
-            QCOMPARE(itemsOf(languages), QStringList{QStringLiteral("English")});
-#else
-            QCOMPARE(languages->count(), 3);
             QCOMPARE(languages->currentIndex(), 1);
-#endif
         } else if (language == QLatin1String("russian")) {
             QCOMPARE(languages->currentIndex(), 2);
             QCOMPARE(languages->currentText(), QStringLiteral("Русский"));

@@ -1,14 +1,26 @@
 #include "simserver.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
+#include <atomic>
+
 #include "simconnection.h"
 #include "simeventlog.h"
+#include "simpages.h"
 #include "simpush.h"
 
 namespace kozusim {
+
+namespace {
+
+// A pushed page ("page" in a push command): resolution and JPEG quality.
+constexpr int kPushPageDpi = 150;
+constexpr int kPushPageQuality = 85;
+
+}  // namespace
 
 SimServer::SimServer(EventLog& log, QObject* parent)
     : QObject(parent),
@@ -122,9 +134,33 @@ bool SimServer::startPush(const QJsonObject& command, QJsonObject* ack, QString*
         *error = "\"hold\" must be true or false";
         return false;
     }
+    QJsonObject frameKeys = command;
+    QString pagePath;
+    if (command.contains("page")) {
+        // A real page: an A4 colour JPEG at 150 dpi with this page number.
+        const int page = command.value("page").toInt(0);
+        if (page <= 0 || frameKeys.contains("file")) {
+            *error = "\"page\" must be a page number, without \"file\"";
+            return false;
+        }
+        frameKeys.remove("page");
+        PageSpec spec;
+        const std::atomic<bool> never{false};
+        pagePath = m_pushPages.filePath(QStringLiteral("push%1.jpg").arg(m_nextPushId));
+        if (!m_pushPages.isValid() ||
+            !pageSpecFor(QStringLiteral("a4"), kPushPageDpi, QString(), &spec, error) ||
+            !writeJpeg(pagePath, spec, page, kPushPageQuality, never, error)) {
+            return false;
+        }
+        frameKeys.insert("file", QJsonObject{{"size", QFileInfo(pagePath).size()},
+                                             {"name", QStringLiteral("page%1.jpg").arg(page)}});
+    }
     ReplyPlan plan;
-    if (!parsePushPlan(command, &plan, error)) {
+    if (!parsePushPlan(frameKeys, &plan, error)) {
         return false;
+    }
+    if (!pagePath.isEmpty()) {
+        plan.frames.last().filePath = pagePath;
     }
     const int id = m_nextPushId++;
     auto* push = new SimPush(id, m_server.serverAddress(), to, port, plan,

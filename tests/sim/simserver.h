@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include "simprintcopy.h"
 #include "simrulebook.h"
@@ -60,6 +61,8 @@ private:
     QHostAddress m_heartPeer;
     quint16 m_announcedPort = 0;
     int m_nextPushId = 1;
+    // Pages made for pushes that ask for a real picture.
+    QTemporaryDir m_pushPages;
     int m_nextConnectionId = 1;
 };
 

@@ -332,18 +332,6 @@
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;重启生效&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
-        <source>简体中文</source>
-        <translation>简体中文</translation>
-    </message>
-    <message>
-        <source>英语</source>
-        <translation>英语</translation>
-    </message>
-    <message>
-        <source>俄文</source>
-        <translation>俄文</translation>
-    </message>
-    <message>
         <source>(重启程序生效)</source>
         <translation>(重启程序生效)</translation>
     </message>

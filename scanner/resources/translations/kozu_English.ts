@@ -332,18 +332,6 @@
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Takes effect after a restart&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
-        <source>简体中文</source>
-        <translation>Simplified Chinese</translation>
-    </message>
-    <message>
-        <source>英语</source>
-        <translation>English</translation>
-    </message>
-    <message>
-        <source>俄文</source>
-        <translation>Russian</translation>
-    </message>
-    <message>
         <source>(重启程序生效)</source>
         <translation>(after restarting the program)</translation>
     </message>

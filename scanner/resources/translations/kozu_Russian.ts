@@ -332,18 +332,6 @@
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Действует после перезапуска&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
-        <source>简体中文</source>
-        <translation>Китайский</translation>
-    </message>
-    <message>
-        <source>英语</source>
-        <translation>Английский</translation>
-    </message>
-    <message>
-        <source>俄文</source>
-        <translation>Русский</translation>
-    </message>
-    <message>
         <source>(重启程序生效)</source>
         <translation>(после перезапуска)</translation>
     </message>

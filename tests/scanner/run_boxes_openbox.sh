@@ -1,0 +1,49 @@
+#!/bin/bash
+# Runs a test program on a virtual X server under a real window manager
+# (openbox), with Qt on that X server, inside a network namespace of its
+# own (only lo: the main window's protocol client stays inside).
+# Usage: run_boxes_openbox.sh <test program> [test arguments]
+# Exit 77 (skipped) when the X server, openbox, xprop, xdotool or the
+# namespace are missing.
+set -u
+PROGRAM=$1
+shift
+# How long the X server and the window manager may take to come up.
+START_WAIT_S=20
+
+if [ "${KOZU_IN_NAMESPACE:-}" != 1 ]; then
+    for tool in Xvfb openbox xprop xdotool; do
+        command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+    done
+    unshare -n true 2>/dev/null || { echo "cannot make a network namespace: skipped"; exit 77; }
+    exec env KOZU_IN_NAMESPACE=1 unshare -n "$0" "$PROGRAM" "$@"
+fi
+ip link set lo up
+
+WORK=$(mktemp -d)
+STARTED=()
+trap 'for p in "${STARTED[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$WORK"' EXIT
+
+# The X server picks a free display number and writes it to the pipe.
+exec 5<> <(:)
+Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+STARTED+=($!)
+DISPLAY_NUMBER=""
+read -r -t "$START_WAIT_S" DISPLAY_NUMBER <&5 || true
+[ -n "$DISPLAY_NUMBER" ] || { echo "Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
+export DISPLAY=":$DISPLAY_NUMBER"
+
+# openbox with its defaults (its own configuration folder, nothing of the
+# user's); it owns the screen once _NET_SUPPORTING_WM_CHECK is set.
+mkdir -p "$WORK/config"
+XDG_CONFIG_HOME="$WORK/config" openbox >"$WORK/openbox.log" 2>&1 &
+STARTED+=($!)
+for _ in $(seq $((START_WAIT_S * 10))); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || {
+    echo "openbox did not start"; cat "$WORK/openbox.log"; exit 1; }
+
+export QT_QPA_PLATFORM=xcb
+"$PROGRAM" "$@"

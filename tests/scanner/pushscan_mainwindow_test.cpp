@@ -4,6 +4,7 @@
 // drawn port is taken, and the teardowns (switched off, silent device,
 // unreachable device, close). Opens sockets: run it inside a network
 // namespace of its own.
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -151,6 +152,20 @@ private slots:
         QCOMPARE(QDir(folder->outFolder()).entryList(QDir::Files).size(), 3);
         // Still up: the device answers its heartbeat.
         QVERIFY(window->pushScanOn());
+
+        // A real page, as the demo pushes it, arrives as a picture.
+        QVERIFY2(sim->command(QJsonObject{{"cmd", "push"}, {"page", 2}}),
+                 qPrintable(sim->errorString()));
+        QTRY_COMPARE_WITH_TIMEOUT(results->fileCount(), 4, 10000);
+        const QStringList listed =
+            child<QTextEdit>(results, "tePushFilePaths")->toPlainText().split('\n');
+        QCOMPARE(listed.size(), 4);
+        // The pattern files are no pictures; the page is one.
+        int pictures = 0;
+        for (const QString& path : listed) {
+            pictures += QImage(path).isNull() ? 0 : 1;
+        }
+        QCOMPARE(pictures, 1);
     }
 
     // A page the output folder cannot take (here: the folder is gone) is

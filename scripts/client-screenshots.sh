@@ -52,7 +52,7 @@ ip link set veth0 up
 ip link set veth1 up
 ip route add default dev veth0 2>/dev/null || true
 
-work=$(mktemp -d)
+work=$(mktemp -d /tmp/demo.XXXX)
 pids=()
 stop_all() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -102,10 +102,11 @@ client_pid=""
 program=""
 # start_client <sed edit of the main ini> <sed edit of the scan-settings ini>
 start_client() {
-  program="$work/program$RANDOM"
-  mkdir -p "$program/out"
+  program="$work/user$RANDOM"
+  mkdir -p "$program"
   cp "$client" "$(dirname "$client")"/*.qm "$(dirname "$client")"/*.ini "$program/"
-  sed -i "s/^deviceType=.*/deviceType=AUTOFIND/; s|^OutPutPath=.*|OutPutPath=$program/out|; $1" \
+  # Scans go to the user's desktop folder (made by the first scan).
+  sed -i "s/^deviceType=.*/deviceType=AUTOFIND/; $1" \
     "$program/kozuScanConfig.ini"
   [ -n "$2" ] && sed -i "$2" "$program/kozuScanSetDefault.ini"
   mkdir -p "$program/tmp"
@@ -118,8 +119,8 @@ start_client() {
 # The main window: the largest visible window of the client.
 main_window() {
   local best="" best_area=0 id
-  for id in $(xdotool search --onlyvisible --pid "$client_pid" 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$id")"
+  for id in $(xdotool search --onlyvisible --pid "$client_pid" 2>/dev/null || true); do
+    eval "$(xdotool getwindowgeometry --shell "$id" || true)"
     if [ $((WIDTH * HEIGHT)) -gt "$best_area" ]; then
       best=$id
       best_area=$((WIDTH * HEIGHT))
@@ -131,7 +132,7 @@ main_window() {
 wait_for_window() {  # <title regex> [seconds]
   local id=""
   for _ in $(seq $((${2:-30} * 10))); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
@@ -160,8 +161,8 @@ end_case() {
 
 # The positions of the scan button in the main window (per mille of its
 # width and height), as the form places it.
-scan_x=${KOZU_SCAN_BUTTON_X:-870}
-scan_y=${KOZU_SCAN_BUTTON_Y:-900}
+scan_x=${KOZU_SCAN_BUTTON_X:-847}
+scan_y=${KOZU_SCAN_BUTTON_Y:-286}
 
 # 1 to 4: the device scans three pages; then refuses a scan; then pushes.
 start_device

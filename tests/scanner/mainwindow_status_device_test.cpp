@@ -134,7 +134,9 @@ private slots:
         QCOMPARE(window.scanFiles().size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!version->text().contains(t.strDeviceNotConnected),
                                  kStepTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(work->text(), t.strDeviceState + ":" + t.strIdle, kStepTimeoutMs);
+        // The device's own state again (the simulated device's default is
+        // "RUN"), in black.
+        QTRY_COMPARE_WITH_TIMEOUT(work->text(), t.strDeviceState + ":" + t.strRun, kStepTimeoutMs);
         QCOMPARE(work->palette().color(QPalette::Text), QColor(Qt::black));
         QCOMPARE(version->palette().color(QPalette::WindowText), QColor(Qt::black));
         QCOMPARE(boxes.texts.size(), 1);

@@ -14,7 +14,9 @@ QWidget* boxOwner(QWidget* hint = nullptr);
 // the window manager keeps it above that window (transient for it), and it
 // is centred on it. A box without an owner is centred on the primary screen.
 // Call it before the box is shown. Works for boxes made without a parent
-// (single instances that outlive a main window) as well.
+// (single instances that outlive a main window) as well. An owned box no
+// longer counts for Qt's quit-on-last-window rule: a box that must end the
+// process when it closes keeps no owner.
 void ownBox(QWidget* box, QWidget* owner = nullptr);
 
 // Centres the top-level `box` on `owner`'s window, or on the primary screen

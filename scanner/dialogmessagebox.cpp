@@ -40,9 +40,15 @@ void dialogMessagebox::Show(int seconds, const QString& title, const QString& te
     ui->lblContent->setFont(m_messageFont);
     ui->lblContent->setText(text);
 
-    // The box belongs to the window it speaks for (kept above it, centred on
-    // it); before any window is shown it is centred on the primary screen.
-    kozu::scanner::ownBox(this, parentWidget());
+    // A box given a window belongs to it (kept above it, centred on it). A
+    // box without one (the start-up search's) is centred on the primary
+    // screen and counts as a window of its own, so that closing the last one
+    // ends the process.
+    if (parentWidget() != nullptr) {
+        kozu::scanner::ownBox(this, parentWidget());
+    } else {
+        kozu::scanner::centreBox(this, nullptr);
+    }
     show();
     raise();
 }

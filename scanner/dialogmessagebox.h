@@ -22,8 +22,8 @@ public:
     explicit dialogMessagebox(QWidget* parent = nullptr);
     ~dialogMessagebox() override;
 
-    // Fills in and shows the box centred on the window it belongs to (on the
-    // primary screen when there is none yet). A countdown
+    // Fills in and shows the box centred on the window it belongs to (its
+    // parent), or on the primary screen when it has none. A countdown
     // runs from `seconds` unless it is 0.
     void Show(int seconds, const QString& title, const QString& text);
     void InitTimer();

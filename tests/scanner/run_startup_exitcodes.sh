@@ -82,6 +82,12 @@ run_case() {
     local got
     if [ "$expected" = box-only ]; then
         # The search's own box is the only window: the loop runs, no main window.
+        # (A loaded machine may take a while to get there.)
+        for _ in $(seq $((CASE_WAIT_S * 10))); do
+            grep -q "return fail with ui" "$dir/out.txt" && break
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
         sleep 2
         if kill -0 "$pid" 2>/dev/null && grep -q "return fail with ui" "$dir/out.txt" &&
             ! grep -q "dstDeviceInfo" "$dir/out.txt"; then

@@ -526,6 +526,11 @@ public:
     // Makes the output folder when it is missing; false (after a message
     // that names the folder) when it cannot be made or takes no file.
     bool makeOutputFolderReady();
+    // Where the scan self-test reads its configuration file; the program
+    // folder unless a check hands in a folder of its own.
+    void setTestConfigFolder(const QString& folder) {
+        m_testConfigFolder = folder;
+    }
 
 public slots:
     void getUiChooseResult(QString str);
@@ -592,6 +597,7 @@ private:
     void endScanJob();
     void cropFirstPage(int resolution);
     void runSelfTest();
+    void showScanTestResult(int result);
     void connectContinueDialog(bool on);
     void startNextSeriesStep();
     // The scan button is usable when the settings allow it and a scan may
@@ -599,6 +605,7 @@ private:
     void refreshScanButton();
 
     ScanTaskRunner m_scanTaskRunner;
+    QString m_testConfigFolder;
     QFuture<QVector<QString>> futureScan;
     QString strLastFileName;
     QString strPicSuffix;

@@ -1,9 +1,10 @@
 // The end of a scan job and the protocol client's reports during it: the
 // result handling (status line, buttons, progress bar, crop of the first
-// page, thumbnails, the one automatic retry on the platen), the error
-// messages, the scan time, the continue dialog of a continuous platen series
-// and the progress bar's step.
+// page, thumbnails, the one automatic retry on the platen, the self test in
+// test mode), the error messages, the scan time, the continue dialog of a
+// continuous platen series and the progress bar's step.
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,10 +20,13 @@
 #include "common/vonncommon.h"
 #include "formcacelscan.h"
 #include "formscancontiue.h"
+#include "formscantest.h"
 #include "kozumfpscannaming.h"
 #include "kozuscanconst.h"
 #include "mainwindow.h"
 #include "picturelist.h"
+#include "setting.h"
+#include "test/scanTest.h"
 #include "ui_mainwindow.h"
 
 using kozu::scanner::pictures::isJpegSuffix;
@@ -47,6 +51,8 @@ constexpr int kCropJpegQuality = 100;
 constexpr int kMaxCropNameSuffix = 9999;
 
 const QString kAnswerContinue = QStringLiteral("scanContinue");
+// The test-mode text that switches the scan self-test on (compared upper-cased).
+const QString kTestModeOpen = QStringLiteral("YES");
 
 #if KOZU_WINDOWS_BUILD
 bool isRetryCode(int code) {
@@ -227,11 +233,56 @@ void MainWindow::runSelfTest() {
         CLIENT_LOG_INFO("test mode only supports jpeg");
         return;
     }
-    if (strTestMode.toUpper() != QLatin1String("YES") || strUiLanguage != IS_CHINESE_SHOW) {
+    if (strTestMode.toUpper() != kTestModeOpen || strUiLanguage != IS_CHINESE_SHOW) {
         return;
     }
-    // The scan self-test comes with its own window; until then no test runs.
-    CLIENT_LOG_WARN("scan self test not available");
+    const QString configFolder = m_testConfigFolder.isEmpty() ? strAppDir : m_testConfigFolder;
+    const QString configPath = configFolder + QLatin1Char('/') + strTestCfgName;
+    const QString outPath = strOutPutPath + QLatin1Char('/') + strTestOutPicName;
+    if (!QFileInfo::exists(configPath)) {
+        QMessageBox box(QMessageBox::Warning, stLanguageShow.strWarn,
+                        stLanguageShow.strNoFind + QLatin1Char(' ') + configPath, QMessageBox::Ok,
+                        this);
+        box.exec();
+        return;
+    }
+
+    QRect region;
+    QStringList tolerances;
+    if (pSetting) {
+        pSetting->getScanTestRoi(region);
+        tolerances = pSetting->getScanTestPar();
+    }
+    const int upper = tolerances.value(0).toInt();
+    const int lower = tolerances.value(1).toInt();
+
+    QFile file(configPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qDebug() << "Failed to open file.";
+        return;
+    }
+    const QByteArray config = file.readAll();
+    file.close();
+
+    scanTest test;
+    std::vector<cv::Point> spots;
+    const int result =
+        test.image_scan_test(QFile::encodeName(strScanFilePath).toStdString(), upper, lower,
+                             QFile::encodeName(outPath).toStdString(),
+                             cv::Rect(region.left(), region.top(), region.width(), region.height()),
+                             {}, spots, config.toStdString());
+    CLIENT_LOG_INFO("scan test result is {}", result);
+    showScanTestResult(result);
+}
+
+void MainWindow::showScanTestResult(int result) {
+    // Each test gets a window of its own; it belongs to this window and goes
+    // when the user closes it.
+    auto* window = new formScanTest(this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->init(result != 0 ? 1 : 0);
+    window->move(frameGeometry().center() - window->rect().center());
+    window->show();
 }
 
 #if KOZU_WINDOWS_BUILD

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -100,6 +101,14 @@ public:
     // Exports the log folder into "scan-log.zip" in `folder` and tells the
     // user how it went. True when the archive was written.
     bool exportLogsTo(const QString& folder);
+
+    // --- Scan-test page ----------------------------------------------------------
+    // The detection region in the template picture's pixels; the null
+    // rectangle until a region has been taken. Always true.
+    bool getScanTestRoi(QRect& rect);
+    // The two colour tolerances as decimal texts: the positive deviation,
+    // then the negative one.
+    QStringList getScanTestPar();
 
     // State for the main window, the later pages and checks.
     bool isSkarnFamily() const {
@@ -311,6 +320,7 @@ private:
     QString strUsbVidPid;
     QString strOutPutPath;  // the last non-empty output folder
     QString strTestPicPath;
+    QRect m_roiRectTestPic;  // the taken detection region, template pixels
 
     // Texts of the current language.
     stSetUiLanguageShow m_texts;

@@ -177,6 +177,9 @@ bool pageSpecFor(const QString& size, int dpi, const QString& colorMode, PageSpe
 }
 
 PageRaster::PageRaster(const PageSpec& spec, int pageNumber) : m_spec(spec) {
+    if (spec.blank) {
+        return;
+    }
     const double w = spec.widthMm;
     const double h = spec.heightMm;
     const double margin = 5;

@@ -25,6 +25,7 @@ struct PageSpec {
     double widthMm = 0;
     double heightMm = 0;
     PageColour colour = PageColour::Full;
+    bool blank = false;  // plain paper: nothing drawn on it
 };
 
 // The page for a scan record's OriginalSize, Resolution and ColorMode.
@@ -36,7 +37,8 @@ bool pageSpecFor(const QString& size, int dpi, const QString& colorMode, PageSpe
                  QString* error);
 
 // Draws one page: white paper, a black frame, a bar of colour swatches, the
-// page number in large digits and a colour ramp near the foot.
+// page number in large digits and a colour ramp near the foot; a blank page
+// is the white paper alone.
 class PageRaster {
 public:
     PageRaster(const PageSpec& spec, int pageNumber);

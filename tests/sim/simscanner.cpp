@@ -10,8 +10,8 @@
 
 #include <chrono>
 
-#include "simtaskcommon.h"
 #include "simframe.h"
+#include "simtaskcommon.h"
 
 namespace kozusim {
 
@@ -43,7 +43,7 @@ enum class Format { Jpeg, Tiff, Pdf };
 bool parseScannerProfile(const QJsonObject& command, ScannerProfile* profile, QString* error) {
     static const QSet<QString> keys{"cmd",         "seq",          "enable",      "pages",
                                     "queuedPolls", "startedPolls", "jpegQuality", "fileNames",
-                                    "endWith",     "startError",   "tavik"};
+                                    "endWith",     "startError",   "tavik",       "blankPages"};
     if (!checkKeys(command, keys, "\"scanner\"", error)) {
         return false;
     }
@@ -53,6 +53,13 @@ bool parseScannerProfile(const QJsonObject& command, ScannerProfile* profile, QS
         !readInt(command, "startedPolls", 0, kMaxPolls, &p.startedPolls, error) ||
         !readInt(command, "jpegQuality", 1, 100, &p.jpegQuality, error)) {
         return false;
+    }
+    if (command.contains("blankPages")) {
+        if (!command.value("blankPages").isBool()) {
+            *error = "\"blankPages\" must be true or false";
+            return false;
+        }
+        p.blankPages = command.value("blankPages").toBool();
     }
     if (command.contains("fileNames")) {
         if (!command.value("fileNames").isArray()) {
@@ -304,6 +311,7 @@ QJsonObject ScanTaskTable::start(const QJsonObject& request) {
     task->fileBase = QStringLiteral("SCAN%1").arg(task->number, 4, 10, QLatin1Char('0'));
     task->folder = m_files.filePath(task->id);
     task->profile = m_profile;
+    task->spec.blank = m_profile.blankPages;
     task->pagesPerFile = qMax(0, request.value("PagesPerFile").toInt());
     task->continuous = request.value("NextScanDialog").toBool();
     task->source = request.value("OriginalSource").toString();

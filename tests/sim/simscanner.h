@@ -42,7 +42,8 @@ struct ScannerProfile {
     int queuedPolls = 0;   // queries answered QUEUED before a step starts
     int startedPolls = 1;  // queries answered STARTED before its pages are scanned
     int jpegQuality = kDefaultJpegQuality;
-    QStringList fileNames;  // names of the task's files in order, instead of the made ones
+    bool blankPages = false;  // pages of plain paper (a clean self-test sheet)
+    QStringList fileNames;    // names of the task's files in order, instead of the made ones
 
     // The task ends in `state` at its `atQuery`-th state query.
     struct EndWith {

@@ -133,6 +133,29 @@ TEST(SimPages, EachFormatDecodesAtThePagesSize) {
     }
 }
 
+TEST(SimPages, BlankPageIsPlainPaper) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::atomic<bool> stop{false};
+    QString error;
+    PageSpec spec;
+    ASSERT_TRUE(kozusim::pageSpecFor("a5", 100, "fullcolor", &spec, &error));
+    spec.blank = true;
+    const QString jpeg = dir.filePath("blank.jpg");
+    ASSERT_TRUE(kozusim::writeJpeg(jpeg, spec, 1, 75, stop, &error)) << error.toStdString();
+    const cv::Mat page = cv::imread(jpeg.toStdString(), cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(page.empty());
+    double low = 0;
+    cv::minMaxLoc(page, &low);
+    EXPECT_GE(low, 250);
+
+    ScannerProfile profile;
+    ASSERT_TRUE(kozusim::parseScannerProfile({{"blankPages", true}}, &profile, &error));
+    EXPECT_TRUE(profile.blankPages);
+    EXPECT_FALSE(kozusim::parseScannerProfile({{"blankPages", 1}}, &profile, &error));
+    EXPECT_TRUE(error.contains("blankPages"));
+}
+
 TEST(SimPages, AStopEndsAWriterEarly) {
     QTemporaryDir dir;
     std::atomic<bool> stop{true};

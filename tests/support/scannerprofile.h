@@ -20,6 +20,8 @@ public:
     ScannerProfile& queuedPolls(int n) { return set("queuedPolls", n); }
     ScannerProfile& startedPolls(int n) { return set("startedPolls", n); }
     ScannerProfile& jpegQuality(int q) { return set("jpegQuality", q); }
+    // Pages of plain white paper.
+    ScannerProfile& blankPages(bool blank = true) { return set("blankPages", blank); }
     // The names the device gives the task's files, in order.
     ScannerProfile& fileNames(const QStringList& names) {
         return set("fileNames", QJsonArray::fromStringList(names));

@@ -772,6 +772,17 @@
     </message>
 </context>
 <context>
+    <name>formScanTest</name>
+    <message>
+        <source>测试结果</source>
+        <translation>测试结果</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>ok</translation>
+    </message>
+</context>
+<context>
     <name>formShowPushScanRet</name>
     <message>
         <source>推扫描文件生成</source>

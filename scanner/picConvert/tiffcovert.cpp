@@ -14,6 +14,7 @@
 
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
+#include "picConvert/picscale.h"
 #include "picConvert/tiffcovertnotice.h"
 #include "picConvert/tiffpagejpeg.h"
 
@@ -90,7 +91,8 @@ double fittingScale(const QSize& size, int width, int height) {
 // Draws the pages into the open PDF device. False at the first page that does
 // not decode or cannot be added.
 bool paintPdfPages(QIODevice& device, const QPageSize& pageSize, PdfMode mode,
-                   const QVector<QString>& pictures, QImageReader& reader, int pageCount) {
+                   const QVector<QString>& pictures, QImageReader& reader, int pageCount,
+                   int factor) {
     QPdfWriter writer(&device);
     writer.setPageSize(pageSize);
     writer.setPageMargins(
@@ -113,7 +115,7 @@ bool paintPdfPages(QIODevice& device, const QPageSize& pageSize, PdfMode mode,
         painter.end();
         return false;
     }
-    const double scale = static_cast<double>(viewportWidth) / pictureWidth;
+    const double scale = static_cast<double>(viewportWidth) / pictureWidth / factor;
     CLIENT_LOG_INFO("picToPdf scale is {}", scale);
 
     for (int i = 0; i < pageCount; ++i) {
@@ -125,7 +127,12 @@ bool paintPdfPages(QIODevice& device, const QPageSize& pageSize, PdfMode mode,
             return false;
         }
         // One decoded page at a time: it is drawn before the next is read.
-        const QImage page = reader.read();
+        QImage page = reader.read();
+        if (!page.isNull() && factor > 1) {
+            // Enlarged pictures carry the pixel density asked for.
+            page =
+                page.scaled(page.size() * factor, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
         if (page.isNull()) {
             CLIENT_LOG_WARN("pixmap is nulll");
             painter.end();
@@ -150,11 +157,24 @@ bool paintPdfPages(QIODevice& device, const QPageSize& pageSize, PdfMode mode,
 }
 
 bool writePdf(const QVector<QString>& pictures, QString& pdfPath, const QPageSize& pageSize,
-              const QString& sizeWord) {
-    CLIENT_LOG_INFO("pic to pdf dst path is {}", pdfPath.toStdString());
-    pdfPath.clear();
+              const QString& sizeWord, int factor = 1) {
+    if (factor == 1) {
+        CLIENT_LOG_INFO("pic to pdf dst path is {}", pdfPath.toStdString());
+    } else {
+        CLIENT_LOG_INFO("pic to pdf scale {} dst path is {}", factor, pdfPath.toStdString());
+        CLIENT_LOG_INFO("linux sys do");
+    }
     if (pictures.isEmpty()) {
+        // The enlarging form leaves the caller's path as it was.
+        if (factor == 1) {
+            pdfPath.clear();
+        }
         CLIENT_LOG_INFO("src path is empty");
+        return false;
+    }
+    pdfPath.clear();
+    if (factor < 1 || factor > kMaxScaleFactor) {
+        CLIENT_LOG_WARN("scale factor {} not supported", factor);
         return false;
     }
     const QString first = pictures.first();
@@ -188,7 +208,7 @@ bool writePdf(const QVector<QString>& pictures, QString& pdfPath, const QPageSiz
         return false;
     }
     CLIENT_LOG_INFO("ori size is {}", sizeWord.toUpper().toStdString());
-    if (!paintPdfPages(out, pageSize, mode, pictures, reader, pageCount) || !out.flush()) {
+    if (!paintPdfPages(out, pageSize, mode, pictures, reader, pageCount, factor) || !out.flush()) {
         out.cancelWriting();
         return false;
     }
@@ -217,15 +237,12 @@ namespace pc = kozu::scanner::picconvert;
 
 namespace {
 
-// The Windows build enlarges 1200 dpi results elsewhere; the Linux build's
-// own enlargement is not available yet.
-void logNoScaling() {
+// The Windows build enlarges 1200 dpi results elsewhere.
 #if KOZU_WINDOWS_BUILD
+void logNoScaling() {
     CLIENT_LOG_INFO("win ret");
-#else
-    CLIENT_LOG_WARN("1200 dpi scaling not available");
-#endif
 }
+#endif
 
 }  // namespace
 
@@ -332,8 +349,13 @@ bool tiffCovert::jpegScale(QVector<QString> files, int factor) {
         return false;
     }
     CLIENT_LOG_INFO("tiffScale scale is {} srcPath is {}", factor, files.first().toStdString());
+#if KOZU_WINDOWS_BUILD
     logNoScaling();
     return false;
+#else
+    CLIENT_LOG_INFO("linux sys do");
+    return pc::enlargeJpegFiles(files, factor);
+#endif
 }
 
 bool tiffCovert::tiffScale(QVector<QString> files, QString& dst, int factor) {
@@ -343,11 +365,27 @@ bool tiffCovert::tiffScale(QVector<QString> files, QString& dst, int factor) {
         return false;
     }
     CLIENT_LOG_INFO("tiffScale scale is {} srcPath is {}", factor, files.first().toStdString());
+#if KOZU_WINDOWS_BUILD
     logNoScaling();
     return false;
+#else
+    CLIENT_LOG_INFO("linux sys do");
+    const QString suffix = QFileInfo(files.first()).suffix();
+    CLIENT_LOG_INFO("size is {} subfix is {}", files.size(), suffix.toStdString());
+    if (suffix != QLatin1String("tif")) {
+        CLIENT_LOG_INFO("not support");
+        return false;
+    }
+    if (files.size() != 1) {
+        CLIENT_LOG_INFO("support one tif");
+        return false;
+    }
+    return pc::enlargeTiffFile(files.first(), factor);
+#endif
 }
 
 bool tiffCovert::picToPdfScale(QVector<QString> files, QString& pdfPath, int factor) {
+#if KOZU_WINDOWS_BUILD
     if (files.isEmpty()) {
         CLIENT_LOG_INFO("src path is empty");
         return false;
@@ -355,4 +393,7 @@ bool tiffCovert::picToPdfScale(QVector<QString> files, QString& pdfPath, int fac
     CLIENT_LOG_INFO("pic to pdf scale {} dst path is {}", factor, pdfPath.toStdString());
     logNoScaling();
     return false;
+#else
+    return pc::writePdf(files, pdfPath, QPageSize(QPageSize::A4), QString(), factor);
+#endif
 }

@@ -61,10 +61,21 @@ public:
     // decode, or on LoongArch systems. `flag` is unused.
     QImage getTiffSinglePic(QString path, int index, bool flag);
 
-    // Enlargement of 1200 dpi results. None is available in this build yet:
-    // each reports failure and touches no file and no out-parameter.
+    // Enlargement of 1200 dpi results by `factor`, done in this process by
+    // the Linux build; the Windows build's bodies change nothing and report
+    // failure. Each rewrites its files only through temporary files beside
+    // them and a rename, and only when every page was enlarged: on failure
+    // the sources stay as they were.
+    //
+    // Every JPEG replaced by its enlargement under its own name. False for
+    // an empty list or when any picture failed.
     bool jpegScale(QVector<QString> files, int factor);
+    // The pages of exactly one ".tif" enlarged and the file rewritten in
+    // place. True when the file was rewritten; `dst` is not used.
     bool tiffScale(QVector<QString> files, QString& dst, int factor);
+    // Like picToPdf (A4 pages), with every picture, or every page of a TIFF,
+    // enlarged by `factor` before it is drawn, so the PDF carries `factor`
+    // times the pixel density.
     bool picToPdfScale(QVector<QString> files, QString& pdfPath, int factor);
 };
 

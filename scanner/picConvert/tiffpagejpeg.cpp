@@ -243,13 +243,7 @@ bool isGreyPage(TIFF* tiff, uint16_t photometric, uint16_t bits, uint16_t sample
 }
 
 // Upright rows of one page, one after the other, as RGB or grey samples.
-class RowSource {
-public:
-    virtual ~RowSource() = default;
-    // Row `y` of the upright page; rows are asked for in order. Null when the
-    // page does not decode.
-    virtual const JSAMPLE* next(uint32_t y) = 0;
-};
+using RowSource = TiffRows;
 
 void putRgba(const uint32_t* pixels, uint32_t count, bool grey, JSAMPLE* out) {
     for (uint32_t x = 0; x < count; ++x) {
@@ -572,26 +566,49 @@ TiffPageJpeg::TiffPageJpeg(const QString& tiffPath) : m_tiff(std::make_unique<Ti
 
 TiffPageJpeg::~TiffPageJpeg() = default;
 
-bool TiffPageJpeg::writePage(int index, QIODevice& out, int quality) {
-    TIFF* tiff = m_tiff->handle.get();
-    if (tiff == nullptr || index < 0 || index >= m_pageCount ||
-        !TIFFSetDirectory(tiff, static_cast<tdir_t>(index))) {
-        return false;
-    }
-    PageShape shape;
-    if (!readShape(tiff, shape)) {
-        return false;
+namespace {
+
+std::unique_ptr<RowSource> rowsOf(TIFF* tiff, int pageCount, int index, PageShape& shape) {
+    if (tiff == nullptr || index < 0 || index >= pageCount ||
+        !TIFFSetDirectory(tiff, static_cast<tdir_t>(index)) || !readShape(tiff, shape)) {
+        return nullptr;
     }
     if (shape.orientation != ORIENTATION_TOPLEFT) {
-        TurnedRows rows(tiff, shape);
-        return encodeRows(rows, shape, out, quality);
+        return std::make_unique<TurnedRows>(tiff, shape);
     }
     if (ScanlineRows::suits(tiff, shape)) {
-        ScanlineRows rows(tiff, shape);
-        return encodeRows(rows, shape, out, quality);
+        return std::make_unique<ScanlineRows>(tiff, shape);
     }
-    BandRows rows(tiff, shape);
-    return encodeRows(rows, shape, out, quality);
+    return std::make_unique<BandRows>(tiff, shape);
+}
+
+}  // namespace
+
+bool TiffPageJpeg::writePage(int index, QIODevice& out, int quality) {
+    PageShape shape;
+    const std::unique_ptr<RowSource> rows = rowsOf(m_tiff->handle.get(), m_pageCount, index, shape);
+    return rows && encodeRows(*rows, shape, out, quality);
+}
+
+std::unique_ptr<TiffRows> TiffPageJpeg::openRows(int index, TiffPageFormat& format) {
+    PageShape shape;
+    TIFF* tiff = m_tiff->handle.get();
+    std::unique_ptr<RowSource> rows = rowsOf(tiff, m_pageCount, index, shape);
+    if (!rows) {
+        return nullptr;
+    }
+    uint16_t bits = 0;
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    format.width = shape.uprightWidth();
+    format.height = shape.uprightHeight();
+    format.grey = shape.grey;
+    format.bilevel = shape.grey && bits == 1;
+    format.xDpi = shape.turned() ? shape.yDpi : shape.xDpi;
+    format.yDpi = shape.turned() ? shape.xDpi : shape.yDpi;
+    format.jpegCoded = compression == COMPRESSION_JPEG;
+    return rows;
 }
 
 }  // namespace kozu::scanner::picconvert

@@ -14,9 +14,30 @@
 #include <QIODevice>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 namespace kozu::scanner::picconvert {
+
+// What a page read upright looks like.
+struct TiffPageFormat {
+    uint32_t width = 0;  // upright
+    uint32_t height = 0;
+    bool grey = false;     // one sample a pixel, else RGB
+    bool bilevel = false;  // stored with one bit a pixel
+    int xDpi = 0;
+    int yDpi = 0;
+    bool jpegCoded = false;  // stored JPEG-compressed
+};
+
+// The upright rows of one page, asked for in order from 0.
+class TiffRows {
+public:
+    virtual ~TiffRows() = default;
+    // Row `y` as grey or RGB samples; null when the page does not decode.
+    // The row stays valid until the next call.
+    virtual const unsigned char* next(uint32_t y) = 0;
+};
 
 class TiffPageJpeg {
 public:
@@ -31,6 +52,10 @@ public:
     // Encodes page `index` (from 0) into `out` at `quality`. False when the
     // page does not decode or the JPEG could not be written.
     bool writePage(int index, QIODevice& out, int quality);
+
+    // The rows of page `index` (from 0), read a band at a time, and its
+    // format; null when the page cannot be read. Valid until the next call.
+    std::unique_ptr<TiffRows> openRows(int index, TiffPageFormat& format);
 
 private:
     struct Tiff;

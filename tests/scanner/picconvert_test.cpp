@@ -54,6 +54,35 @@ bool pdfWith(tiffCovert& covert, const QVector<QString>& pictures, QString& pdfP
 #endif
 }
 
+#if !KOZU_WINDOWS_BUILD
+// 600 dpi in dots per metre.
+constexpr int kDpm600 = 23622;
+
+struct PdfImage {
+    QSize size;
+    int xPpi = 0;
+    int yPpi = 0;
+};
+// The pictures of a PDF as pdfimages lists them, in page order.
+QVector<PdfImage> pdfImages(const QString& pdf) {
+    QProcess list;
+    list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    QVector<PdfImage> images;
+    if (!list.waitForFinished(kRenderWaitMs) || list.exitCode() != 0) {
+        return images;
+    }
+    const QStringList lines = QString::fromLatin1(list.readAllStandardOutput()).split('\n');
+    for (const QString& line : lines.mid(2)) {
+        const QStringList cells = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (cells.size() >= 14) {
+            images.append(
+                {QSize(cells[3].toInt(), cells[4].toInt()), cells[12].toInt(), cells[13].toInt()});
+        }
+    }
+    return images;
+}
+#endif
+
 QByteArray contentsOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -736,7 +765,8 @@ private slots:
         QVERIFY(covert.getTiffSinglePic(path("broken.tif"), 0, false).isNull());
     }
 
-    // --- Enlargement: not available, touches nothing ------------------------------
+#if KOZU_WINDOWS_BUILD
+    // --- Enlargement: done elsewhere in this build, touches nothing ------------------
 
     void scalingReportsFailure() {
         QVERIFY(kozutest::writeJpeg(path("s.jpg"), kozutest::plainPicture(30, 30, Qt::red)));
@@ -751,6 +781,182 @@ private slots:
         QCOMPARE(contentsOf(path("s.jpg")), before);
         QCOMPARE(filesIn(m_dir.path()), QStringList{QStringLiteral("s.jpg")});
     }
+#else
+    // --- Enlargement of 1200 dpi results -------------------------------------------
+
+    void jpegScaleEnlargesEveryPictureInPlace() {
+        QImage red = kozutest::plainPicture(30, 20, Qt::red);
+        red.setDotsPerMeterX(kDpm600);
+        red.setDotsPerMeterY(kDpm600);
+        QVERIFY(kozutest::writeJpeg(path("a.jpg"), red));
+        QVERIFY(kozutest::writeJpeg(path("b.jpeg"), kozutest::plainPicture(16, 40, Qt::blue)));
+        tiffCovert covert;
+        QVERIFY(covert.jpegScale({path("a.jpg"), path("b.jpeg")}, 2));
+        const QImage a(path("a.jpg"));
+        QCOMPARE(a.size(), QSize(60, 40));
+        QCOMPARE(qRound(a.dotsPerMeterX() * 0.0254), 1200);
+        QVERIFY(isRoughly(middleColour(a), Qt::red));
+        QCOMPARE(QImage(path("b.jpeg")).size(), QSize(32, 80));
+        // Nothing but the two pictures: the temporary files were renamed.
+        QCOMPARE(filesIn(m_dir.path()), (QStringList{"a.jpg", "b.jpeg"}));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files).size(), 2);
+    }
+
+    // One picture that cannot be enlarged fails the whole list and changes
+    // no file, before or after it.
+    void jpegScaleFailureKeepsEverySource() {
+        QVERIFY(kozutest::writeJpeg(path("a.jpg"), kozutest::plainPicture(30, 20, Qt::red)));
+        QVERIFY(kozutest::writeGarbage(path("b.jpg")));
+        QVERIFY(kozutest::writeJpeg(path("c.jpg"), kozutest::plainPicture(30, 20, Qt::red)));
+        const QByteArray a = contentsOf(path("a.jpg"));
+        const QByteArray c = contentsOf(path("c.jpg"));
+        tiffCovert covert;
+        QVERIFY(!covert.jpegScale({path("a.jpg"), path("b.jpg"), path("c.jpg")}, 2));
+        QVERIFY(!covert.jpegScale({}, 2));
+        QCOMPARE(contentsOf(path("a.jpg")), a);
+        QCOMPARE(contentsOf(path("c.jpg")), c);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files).size(), 3);
+    }
+
+    void tiffScaleEnlargesEveryPage_data() {
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<bool>("tiled");
+        QTest::addColumn<int>("keptCompression");
+        QTest::newRow("rgb") << COMPRESSION_NONE << 8 << 3 << false << COMPRESSION_LZW;
+        QTest::newRow("rgb jpeg") << COMPRESSION_JPEG << 8 << 3 << false << COMPRESSION_JPEG;
+        QTest::newRow("grey tiled") << COMPRESSION_LZW << 8 << 1 << true << COMPRESSION_LZW;
+        QTest::newRow("bilevel") << COMPRESSION_CCITTFAX4 << 1 << 1 << false
+                                 << COMPRESSION_CCITTFAX4;
+    }
+    void tiffScaleEnlargesEveryPage() {
+        QFETCH(int, compression);
+        QFETCH(int, bits);
+        QFETCH(int, samples);
+        QFETCH(bool, tiled);
+        QFETCH(int, keptCompression);
+        InkTiff kind;
+        kind.compression = compression;
+        kind.bits = bits;
+        kind.samples = samples;
+        kind.tiled = tiled;
+        const QString tiff = path("scan.tif");
+        QVERIFY(writeInkTiff(tiff, kind));
+        tiffCovert covert;
+        QString dst;
+        QVERIFY(covert.tiffScale({tiff}, dst, 2));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files),
+                 QStringList{QStringLiteral("scan.tif")});
+
+        std::unique_ptr<TIFF, TiffCloser> in(TIFFOpen(QFile::encodeName(tiff).constData(), "r"));
+        QVERIFY(in);
+        QCOMPARE(int(TIFFNumberOfDirectories(in.get())), 2);
+        for (int page = 0; page < 2; ++page) {
+            QVERIFY(TIFFSetDirectory(in.get(), tdir_t(page)));
+            uint32_t width = 0, height = 0;
+            uint16_t storedBits = 0, stored = 0;
+            float xDpi = 0, yDpi = 0;
+            TIFFGetField(in.get(), TIFFTAG_IMAGEWIDTH, &width);
+            TIFFGetField(in.get(), TIFFTAG_IMAGELENGTH, &height);
+            TIFFGetField(in.get(), TIFFTAG_BITSPERSAMPLE, &storedBits);
+            TIFFGetField(in.get(), TIFFTAG_COMPRESSION, &stored);
+            TIFFGetField(in.get(), TIFFTAG_XRESOLUTION, &xDpi);
+            TIFFGetField(in.get(), TIFFTAG_YRESOLUTION, &yDpi);
+            QCOMPARE(width, 2 * kInkWidth);
+            QCOMPARE(height, 2 * kInkHeight);
+            QCOMPARE(int(storedBits), bits);
+            QCOMPARE(int(stored), keptCompression);
+            QCOMPARE(xDpi, 2 * kInkXDpi);
+            QCOMPARE(yDpi, 2 * kInkYDpi);
+            // The ink quadrant is where it was, at twice the size.
+            const QImage upright = covert.getTiffSinglePic(tiff, page, false);
+            const QPoint inInk = page == 0 ? QPoint(20, 20) : QPoint(108, 76);
+            const QPoint outOfInk = page == 0 ? QPoint(108, 76) : QPoint(20, 20);
+            QVERIFY(upright.pixelColor(inInk) != QColor(Qt::white));
+            QVERIFY(isRoughly(upright.pixelColor(outOfInk), Qt::white));
+        }
+    }
+
+    // Refused lists write nothing; a page that does not decode fails the
+    // rewrite and keeps the source whole.
+    void tiffScaleFailureKeepsTheSource() {
+        InkTiff lzw;
+        lzw.compression = COMPRESSION_LZW;
+        QVERIFY(writeInkTiff(path("scan.tif"), lzw));
+        QVERIFY(QFile::copy(path("scan.tif"), path("scan.tiff")));
+        QVERIFY(QFile::copy(path("scan.tif"), path("two.tif")));
+        tiffCovert covert;
+        QString dst;
+        QVERIFY(!covert.tiffScale({path("scan.tiff")}, dst, 2));
+        QVERIFY(!covert.tiffScale({path("scan.tif"), path("two.tif")}, dst, 2));
+        QVERIFY(!covert.tiffScale({}, dst, 2));
+        // The second page's first strip garbled.
+        QByteArray bytes = contentsOf(path("scan.tif"));
+        const QByteArray whole = bytes;
+        std::unique_ptr<TIFF, TiffCloser> in(
+            TIFFOpen(QFile::encodeName(path("scan.tif")).constData(), "r"));
+        QVERIFY(TIFFSetDirectory(in.get(), 1));
+        uint64_t* offsets = nullptr;
+        QVERIFY(TIFFGetField(in.get(), TIFFTAG_STRIPOFFSETS, &offsets));
+        const int cut = int(offsets[0]);
+        in.reset();
+        bytes.replace(cut, 64, QByteArray(64, '\xff'));
+        QFile broken(path("cut.tif"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(bytes);
+        broken.close();
+        QVERIFY(!covert.tiffScale({path("cut.tif")}, dst, 2));
+        QCOMPARE(contentsOf(path("cut.tif")), bytes);
+        QCOMPARE(contentsOf(path("scan.tif")), whole);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files),
+                 (QStringList{"cut.tif", "scan.tif", "scan.tiff", "two.tif"}));
+    }
+
+    // Every picture, and every page of a TIFF, lies in the PDF at twice its
+    // pixels, fitted to the printable area with its aspect kept.
+    void picToPdfScaleDoublesThePixels() {
+        QVERIFY(kozutest::writeJpeg(path("p1.jpg"), kozutest::plainPicture(200, 280, Qt::red)));
+        // Narrow and tall: the page height limits it.
+        QVERIFY(kozutest::writeJpeg(path("p2.jpg"), kozutest::plainPicture(100, 400, Qt::blue)));
+        tiffCovert covert;
+        QString pdf;
+        QVERIFY(covert.picToPdfScale({path("p1.jpg"), path("p2.jpg")}, pdf, 2));
+        QCOMPARE(pdf, path("p1.pdf"));
+        const QVector<PdfImage> images = pdfImages(pdf);
+        QCOMPARE(images.size(), 2);
+        QCOMPARE(images[0].size, QSize(400, 560));
+        QCOMPARE(images[1].size, QSize(200, 800));
+        // Square pixels: the aspect is kept.
+        QCOMPARE(images[0].xPpi, images[0].yPpi);
+        QCOMPARE(images[1].xPpi, images[1].yPpi);
+        // The tall one fits the printable height (822 points).
+        QVERIFY(qAbs(800.0 / images[1].yPpi * 72 - 822) < 2);
+
+        const QString tiff = makeThreePageTiff(QStringLiteral("t.tif"));
+        QVERIFY(covert.picToPdfScale({tiff}, pdf, 2));
+        const QVector<PdfImage> pages = pdfImages(pdf);
+        QCOMPARE(pages.size(), 3);
+        for (const PdfImage& page : pages) {
+            QCOMPARE(page.size, QSize(120, 160));
+            // Each spans the printable width (575 points), not half of it.
+            QVERIFY(qAbs(120.0 / page.xPpi * 72 - 575) < 2);
+        }
+    }
+
+    void picToPdfScaleFailureLeavesNoPdf() {
+        QVERIFY(kozutest::writeJpeg(path("p1.jpg"), kozutest::plainPicture(20, 28, Qt::red)));
+        QVERIFY(kozutest::writeGarbage(path("p2.jpg")));
+        tiffCovert covert;
+        QString pdf = QStringLiteral("kept");
+        QVERIFY(!covert.picToPdfScale({}, pdf, 2));
+        QCOMPARE(pdf, QStringLiteral("kept"));
+        QVERIFY(!covert.picToPdfScale({path("p1.jpg"), path("p2.jpg")}, pdf, 2));
+        QCOMPARE(pdf, path("p1.pdf"));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Hidden | QDir::Files),
+                 (QStringList{"p1.jpg", "p2.jpg"}));
+    }
+#endif
 };
 
 QTEST_MAIN(PicConvertTest)

@@ -35,6 +35,8 @@ PACKAGES=(
   qttranslations5-l10n
   # checks of produced PDFs; the thumbnail benchmark's reference tool
   qpdf libvips-tools
+  # TIFF page facts (tiffinfo) for the 1200 dpi checks
+  libtiff-tools
   # USB tests: the real libusb against an emulated device
   umockdev libumockdev-dev
 )

@@ -115,6 +115,8 @@ Magick1200Plan magick1200PlanFor(const QString& fileFormat, const QString& first
         plan.arguments = QStringList{pattern,
                                      QStringLiteral("-resize"),
                                      QStringLiteral("200%"),
+                                     QStringLiteral("-density"),
+                                     QStringLiteral("1200"),
                                      QStringLiteral("-quality"),
                                      QStringLiteral("20%"),
                                      QStringLiteral("-compress"),
@@ -128,6 +130,8 @@ Magick1200Plan magick1200PlanFor(const QString& fileFormat, const QString& first
                                      dstPath,
                                      QStringLiteral("-resize"),
                                      QStringLiteral("200%"),
+                                     QStringLiteral("-density"),
+                                     QStringLiteral("1200"),
                                      QStringLiteral("-quality"),
                                      QStringLiteral("50%"),
                                      pattern};

@@ -49,6 +49,7 @@ std::string sizeAt1200(const QSize& size) {
     return QStringLiteral("%1x%2 1200x1200").arg(size.width()).arg(size.height()).toStdString();
 }
 
+#if !KOZU_WINDOWS_BUILD
 // Every page of a TIFF as "<w>x<h> <x dpi>x<y dpi>", from tiffinfo.
 QStringList tiffPages(const QString& file) {
     const QString info = toolOutput(QStringLiteral("tiffinfo"), {file});
@@ -67,7 +68,6 @@ QStringList tiffPages(const QString& file) {
     return pages;
 }
 
-#if !KOZU_WINDOWS_BUILD
 // The pictures of a PDF as "<w>x<h> <x ppi>x<y ppi>", from pdfimages.
 QStringList pdfPictures(const QString& file) {
     QStringList pictures;

@@ -121,8 +121,10 @@ void MainWindow::startScanTimer() {
 #if KOZU_WINDOWS_BUILD
     emit sigSetUiIDScanEnabled(false);
     if (!idScanFrontStep()) {
-        restoreAfterIdScanGivenUp();
+        // The job ends before the window is set back, so that the scan
+        // button comes back with it.
         --m_scanJobDepth;
+        restoreAfterIdScanGivenUp();
         return;
     }
 #endif

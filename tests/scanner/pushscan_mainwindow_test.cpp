@@ -174,8 +174,14 @@ private slots:
     void aPageThatCannotBeStoredIsShownAsFailed() {
         auto window = started(deviceInfo);
         QVERIFY(window);
+        const int before = heartbeats();
         window->slotPushScan(true);
         QVERIFY(window->pushScanListening());
+        // The device pushes to the port of the last heartbeat: wait for this
+        // window's.
+        const auto frame = sim->waitForFrame(kHeartType, before + 1);
+        QVERIFY(frame);
+        QCOMPARE(announcedPort(*frame), QString::number(window->pushScanPort()));
         QTRY_COMPARE(window->tcpHeartConnect(), 2);
         formShowPushScanRet* results = window->pushScanResultWindow();
         QVERIFY(results);

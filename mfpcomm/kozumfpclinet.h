@@ -144,6 +144,8 @@ private:
     enum class ReadMode { AfterRequest, OnlyRead };
     // Size of a read without sending on a Tavik libusb session.
     static constexpr unsigned kTavikUsbOnlyReadLimit = 8192;
+    // Late replies of cut-short scan requests passed over before the cancel's own.
+    static constexpr int kLateRepliesBeforeCancelReply = 2;
     // Replies of another type read while waiting for the one asked for:
     // a peer that never sends it must not keep the caller for ever.
     static constexpr int kMaxStaleReplies = 64;

@@ -117,13 +117,28 @@ KozuMfpBaseResult* KozuMfpClinet::CancelScan(const QString& taskId) {
     return result;
 }
 
+namespace {
+// Replies of the scan requests other than the cancel itself.
+bool isLateScanReply(unsigned short type) {
+    constexpr unsigned short kLastScanType = KozuMfpMsgScanStart + 5;
+    return type >= KozuMfpMsgScanStart && type <= kLastScanType && type != KozuMfpMsgScanCancel;
+}
+}  // namespace
+
 KozuMfpBaseResult* KozuMfpClinet::sendCancel(const QString& taskId) {
     m_cancel = false;
 
     KozuMfpTaskParam task(QStringLiteral("{}"));
     task.TaskId = taskId;
-    const std::unique_ptr<KozuMfpMessage> reply(
-        Request(KozuMfpMsgScanCancel, task.GetJson(), QString()));
+    std::unique_ptr<KozuMfpMessage> reply(Request(KozuMfpMsgScanCancel, task.GetJson(), QString()));
+    // A read the cancel cut short may leave its reply on the link, ahead of
+    // the cancel's own: pass over such late replies of the scan's requests.
+    for (int skipped = 0;
+         reply && isLateScanReply(reply->type) && skipped < kLateRepliesBeforeCancelReply;
+         ++skipped) {
+        KOZU_COMM_WARN("cancel scan passes over a late reply of type {}", reply->type);
+        reply.reset(RequestOnlyRead(nullptr));
+    }
     if (!reply) {
         KOZU_COMM_INFO("cancel scan ret null");
         return nullptr;

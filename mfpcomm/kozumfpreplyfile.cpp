@@ -13,11 +13,22 @@ namespace kozu::replyfile {
 namespace {
 constexpr const char* kTempFileName = "tmp.dat";
 constexpr const char* kBadFileName = "get file reply has no valid FileName";
-constexpr const char* kRenameFailed = "get file rename fail";
 }  // namespace
 
 KozuMfpMessage* failureReply(const char* text) {
     return new KozuMfpMessage(0, QLatin1Char('"') + QLatin1String(text) + QLatin1Char('"'));
+}
+
+bool isStoreFailure(const KozuMfpMessage& reply) {
+    if (reply.type != 0) {
+        return false;
+    }
+    for (const char* text : {kTempFileFailed, kTempWriteFailed, kRenameFailed}) {
+        if (reply.json == QLatin1Char('"') + QLatin1String(text) + QLatin1Char('"')) {
+            return true;
+        }
+    }
+    return false;
 }
 
 ReplyFile::ReplyFile(const QString& folder)

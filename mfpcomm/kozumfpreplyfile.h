@@ -15,6 +15,11 @@ namespace kozu::replyfile {
 inline constexpr const char* kTempFileFailed = "get file can not create tmp file";
 inline constexpr const char* kTempWriteFailed = "get file write tmp file fail";
 inline constexpr const char* kUsbFileNotFinished = "get file from server not finish";
+inline constexpr const char* kRenameFailed = "get file rename fail";
+
+// A failure reply whose cause is on this side: the received file could not
+// be created, written or given its name in the scan folder.
+bool isStoreFailure(const KozuMfpMessage& reply);
 
 // A failure reply: type 0, the quoted text as its JSON.
 KozuMfpMessage* failureReply(const char* text);

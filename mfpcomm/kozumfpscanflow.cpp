@@ -12,6 +12,7 @@
 #include "kozumfpframe.h"
 #include "kozumfpparams.h"
 #include "kozumfpprotocol.h"
+#include "kozumfpreplyfile.h"
 #include "kozumfpscannaming.h"
 #include "kozumfpscanstore.h"
 #include "kozumfpscantiming.h"
@@ -385,6 +386,15 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::folderFailure(const QStri
     return libraryResult(KozuMfpErrOutputFolder, errText(KozuMfpErrOutputFolder), problem);
 }
 
+std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::storeFailure(const QString& dir) {
+    QString problem = kozu::outputFolderProblem(dir);
+    if (problem.isEmpty()) {
+        problem = QStringLiteral("%1 cannot take the received file").arg(dir);
+    }
+    KOZU_COMM_ERROR("output folder failed during reception: {}", problem);
+    return libraryResult(KozuMfpErrOutputFolder, errText(KozuMfpErrOutputFolder), problem);
+}
+
 void KozuMfpScanFlow::sendEnd(const QString& taskJson) {
     KozuMfpMessage end(KozuMfpMsgScanEnd, taskJson);
     const Reply reply(m_session.Request(&end));
@@ -589,6 +599,11 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::fetch(const QString& file
             // a reply to something else: no file came.
             KOZU_COMM_ERROR("get file got a reply of type {} instead: {}", reply->type,
                             reply->json);
+        }
+        if (reply && kozu::replyfile::isStoreFailure(*reply)) {
+            // The file came but could not be stored: the folder's fault, not
+            // the device's. The files stored before it stay listed.
+            return storeFailure(m_dir);
         }
         if (!reply || reply->type != KozuMfpMsgGetFile) {
             return endWith(fetchFailed());

@@ -49,6 +49,9 @@ public:
     // Code 1285 naming the folder and what is wrong with it when `dir`
     // cannot take the scan's files, else null. Checked before a scan starts.
     static std::unique_ptr<KozuMfpGetFileResult> folderFailure(const QString& dir);
+    // Code 1285 for a received file the folder did not take: what is wrong
+    // with the folder where that shows, else that it refused the file.
+    static std::unique_ptr<KozuMfpGetFileResult> storeFailure(const QString& dir);
 
     // Holds the session's link for one scan operation: scan operations on
     // the same session wait for each other (CancelScan hands its cancel over

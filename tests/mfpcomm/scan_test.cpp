@@ -18,6 +18,10 @@
 
 namespace {
 
+// Bytes a test's full disk takes: more than the folder check writes, less
+// than a scanned page.
+constexpr rlim_t kReceiveLimitBytes = 1024;
+
 using kozutest::entriesIn;
 using kozutest::ScannerProfile;
 using kozutest::scanParam;
@@ -392,6 +396,28 @@ TEST(ScanFile, AnUnusableFolderStartsNoScan) {
                       QString(c.what) == "a file" ? QStringList{"plain"} : QStringList());
         }
     }
+}
+
+// A folder that stops taking files while pages arrive (a full disk) fails as
+// the folder's fault, never as the device's: the device's pages are fine.
+TEST(ScanFile, AFolderThatRefusesAReceivedPageFailsAsTheFolder) {
+    const ShortScanWaits waits;
+    ScanSim t(ScannerProfile().pages(2));
+    ASSERT_TRUE(t.ready);
+    KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+    QVector<QString> files;
+    Result result;
+    {
+        // The folder check's small probe fits; a scanned page does not.
+        const kozutest::FileSizeLimit full(kReceiveLimitBytes);
+        result.reset(t.session.ScanFile(&param, t.dir(), files));
+    }
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ErrorCode, KozuMfpErrOutputFolder) << result->ToJson().toStdString();
+    EXPECT_EQ(result->Description, KozuMfpProtoCol::GetErrDescription(KozuMfpErrOutputFolder));
+    EXPECT_EQ(result->ErrorDetails, t.dir() + " cannot take the received file");
+    EXPECT_TRUE(files.isEmpty());
+    EXPECT_TRUE(entriesIn(t.dir()).isEmpty()) << entriesIn(t.dir()).join(' ').toStdString();
 }
 
 // A file of the user's named like the receive store's old temporary file is

@@ -165,6 +165,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // ImageMagick runs with the limits the Windows flavour's image tool has:
+    // under the system's tighter ones an A4 1200 dpi page goes through a disk
+    // cache, or fails with "cache resources exhausted".
+    qputenv("MAGICK_CONFIGURE_PATH", KOZU_MAGICK_POLICY_DIR);
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 3 && args.at(1) == QLatin1String("--peak")) {

@@ -49,7 +49,6 @@ std::string sizeAt1200(const QSize& size) {
     return QStringLiteral("%1x%2 1200x1200").arg(size.width()).arg(size.height()).toStdString();
 }
 
-#if !KOZU_WINDOWS_BUILD
 // Every page of a TIFF as "<w>x<h> <x dpi>x<y dpi>", from tiffinfo.
 QStringList tiffPages(const QString& file) {
     const QString info = toolOutput(QStringLiteral("tiffinfo"), {file});
@@ -82,7 +81,6 @@ QStringList pdfPictures(const QString& file) {
     }
     return pictures;
 }
-#endif
 
 class Scan1200Test : public ::testing::Test {
 protected:
@@ -94,6 +92,8 @@ protected:
         vonnCommon::setShowAllDevices(QStringLiteral("NO"));
 #if KOZU_WINDOWS_BUILD
         vonnCommon::setIsIDScan(QStringLiteral("no"));
+        // The image tool's working copies go under this test's own folder.
+        qputenv("TMPDIR", QFile::encodeName(dir.path()));
 #endif
         ASSERT_TRUE(sim.isListening()) << str(sim.errorString());
         ASSERT_TRUE(sim.setScanner(ScannerProfile().pages(kPages)));
@@ -144,16 +144,20 @@ TEST_F(Scan1200Test, JpegPagesAreDeliveredAt1200Dpi) {
     EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), kPages);
 }
 
-#if !KOZU_WINDOWS_BUILD
-// (The Windows flavour's TIFF and PDF go through ImageMagick's convert,
-// which on this machine does not finish these in a bounded time or may not
-// write PDF files at all; its JPEG path is checked above.)
 TEST_F(Scan1200Test, EveryTiffPageIsDeliveredAt1200Dpi) {
     const QVector<QString> result =
         scan(QStringLiteral("tiff"), QStringLiteral("a6"), QStringLiteral("grayscale"));
     const QSize size = size1200(QStringLiteral("a6"));
+#if KOZU_WINDOWS_BUILD
+    // The image tool writes the 1200 dpi file under the first page's name;
+    // the list shows a small copy of it.
+    const QString tiff = out() + QStringLiteral("/page_0001.tif");
+    EXPECT_EQ(joined(namesOf(result)), "page_0001.tif");
+    EXPECT_NE(result.value(0), tiff);
+#else
     const QString tiff = out() + QStringLiteral("/page.tif");
     EXPECT_EQ(result, QVector<QString>{tiff});
+#endif
     EXPECT_EQ(outFiles(), QStringList{QFileInfo(tiff).fileName()});
     const QString page = QString::fromStdString(sizeAt1200(size));
     EXPECT_EQ(tiffPages(tiff), QVector<QString>(kPages, page).toList());
@@ -165,21 +169,25 @@ TEST_F(Scan1200Test, PdfPagesCarry1200DpiPictures) {
     const QVector<QString> result =
         scan(QStringLiteral("pdf"), QStringLiteral("a4"), QStringLiteral("grayscale"));
     const QSize size = size1200(QStringLiteral("a4"));
-    EXPECT_EQ(joined(namesOf(result)), "page.pdf");
-    EXPECT_EQ(outFiles(), QStringList{QStringLiteral("page.pdf")});
+#if KOZU_WINDOWS_BUILD
+    const QString name = QStringLiteral("page_0001.pdf");  // the image tool's name
+#else
+    const QString name = QStringLiteral("page.pdf");
+#endif
+    EXPECT_EQ(namesOf(result), QStringList{name});
+    EXPECT_EQ(outFiles(), QStringList{name});
     const QStringList pictures = pdfPictures(result.value(0));
     ASSERT_EQ(pictures.size(), 1);
     for (const QString& picture : pictures) {
         const QStringList parts = picture.split(QLatin1Char(' '));
         EXPECT_EQ(str(parts[0]),
                   QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
-        // 10-point margins: a little more than 1200 pixels an inch.
+        // 1200 pixels an inch, a little more within 10-point margins.
         const QStringList ppi = parts.value(1).split(QLatin1Char('x'));
         EXPECT_EQ(ppi.value(0), ppi.value(1));
         EXPECT_GE(ppi.value(0).toInt(), 1200);
         EXPECT_LE(ppi.value(0).toInt(), 1250);
     }
 }
-#endif
 
 }  // namespace

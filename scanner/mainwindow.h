@@ -666,6 +666,7 @@ private:
     // and its thread have no parent; the thread starts with the first run
     // and is stopped and waited for when the window closes or goes.
     friend class MainWindowOcrTest;
+    friend class MainWindowOfdTest;
     void setUpOcrWorker();
     void stopOcrWorker();
     thCreateOcr* ocrWorker = nullptr;

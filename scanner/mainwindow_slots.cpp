@@ -104,10 +104,3 @@ bool MainWindow::slotSaveDpi1200Pic() {
     return false;
 #endif
 }
-
-void MainWindow::on_btnOfd_clicked() {
-#if !KOZU_WINDOWS_BUILD
-    // The OFD export comes with this build's document writers.
-    showMessagebox(stLanguageShow.strTip, stLanguageShow.strFileGenerationFailed);
-#endif
-}

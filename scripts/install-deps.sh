@@ -37,6 +37,9 @@ PACKAGES=(
   qpdf libvips-tools
   # TIFF page facts (tiffinfo) for the 1200 dpi checks
   libtiff-tools
+  # checks of the OFD packages: xmllint, and a decimal-comma locale built
+  # from the system's locale sources
+  libxml2-utils locales
   # USB tests: the real libusb against an emulated device
   umockdev libumockdev-dev
 )

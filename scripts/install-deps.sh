@@ -37,9 +37,10 @@ PACKAGES=(
   qpdf libvips-tools
   # TIFF page facts (tiffinfo) for the 1200 dpi checks
   libtiff-tools
-  # checks of the OFD packages: xmllint, and a decimal-comma locale built
-  # from the system's locale sources
-  libxml2-utils locales
+  # checks of the OFD packages: xmllint, a decimal-comma locale built from
+  # the system's locale sources, and a third-party reader run in a headless
+  # browser (its npm packages come with the build)
+  libxml2-utils locales chromium nodejs
   # USB tests: the real libusb against an emulated device
   umockdev libumockdev-dev
 )
@@ -48,6 +49,9 @@ missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+
+# npm comes with some builds of Node.js and is a package of its own in others.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 
 if [ "${#missing[@]}" -eq 0 ]; then
   echo "install-deps: all packages present"

@@ -4,7 +4,9 @@
 # flavour.
 #
 # Usage: scripts/about-screenshots.sh [linux build dir] [windows build dir] [out dir]
-# Defaults: build/linux, build/windows, docs/screenshots. Build the target
+# Defaults: build/linux, build/windows, build/window-pictures. These are single
+# windows in prepared states, for checking the look while working on it; the
+# documentation's pictures come from scripts/client-screenshots.sh. Build the target
 # scanner_about_shots in both first. A flavour whose build is missing is
 # skipped.
 set -euo pipefail
@@ -12,7 +14,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 linux_build="${1:-$root/build/linux}"
 windows_build="${2:-$root/build/windows}"
-out="${3:-$root/docs/screenshots}"
+out="${3:-$root/build/window-pictures}"
 mkdir -p "$out"
 
 # language skin name

@@ -5,7 +5,9 @@
 # directly; nothing is searched and no network is used.
 #
 # Usage: scripts/discovery-screenshots.sh [linux build dir] [windows build dir] [out dir]
-# Defaults: build/linux, build/windows, docs/screenshots. Build the target
+# Defaults: build/linux, build/windows, build/window-pictures. These are single
+# windows in prepared states, for checking the look while working on it; the
+# documentation's pictures come from scripts/client-screenshots.sh. Build the target
 # scanner_discovery_shots in both first. A flavour whose build is missing is
 # skipped.
 set -euo pipefail
@@ -13,7 +15,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 linux_build="${1:-$root/build/linux}"
 windows_build="${2:-$root/build/windows}"
-out="${3:-$root/docs/screenshots}"
+out="${3:-$root/build/window-pictures}"
 mkdir -p "$out"
 
 # window language skin name [style-sheet switch]

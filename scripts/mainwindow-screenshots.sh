@@ -5,7 +5,9 @@
 # own (the window makes the protocol client, which never reaches beyond it).
 #
 # Usage: scripts/mainwindow-screenshots.sh [linux build dir] [windows build dir] [out dir]
-# Defaults: build/linux, build/windows, docs/screenshots. Build the targets
+# Defaults: build/linux, build/windows, build/window-pictures. These are single
+# windows in prepared states, for checking the look while working on it; the
+# documentation's pictures come from scripts/client-screenshots.sh. Build the targets
 # scanner_mainwindow_shots (both flavours) and scanner_mainwindow_pictures_shots
 # (Linux) first. A flavour whose build is missing is
 # skipped. Needs root for the namespace (unshare -n).
@@ -14,7 +16,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 linux_build="${1:-$root/build/linux}"
 windows_build="${2:-$root/build/windows}"
-out="${3:-$root/docs/screenshots}"
+out="${3:-$root/build/window-pictures}"
 mkdir -p "$out"
 
 # language skin name

@@ -3,6 +3,7 @@
 // and says where it went or that it failed. The Windows flavour's button
 // does nothing.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -52,6 +53,8 @@ void MainWindow::on_btnOfd_clicked() {
 
     ui->btnOfd->hide();
     QCoreApplication::processEvents();
+    // The export runs on this thread: the pointer says the window is busy.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
 
     const QString workFolder =
         QDir::cleanPath(kozu::scanner::ofd::workFolderFor(strOutPutPath, strScanFilePath));
@@ -70,6 +73,8 @@ void MainWindow::on_btnOfd_clicked() {
     const bool written = generator.generateOFD(
         pictures, pictures.size(), workFolder.toUtf8().constData(), area.width, area.height);
 
+    QApplication::restoreOverrideCursor();
+
     const QString package = workFolder + QStringLiteral(".ofd");
     if (written && QFileInfo(package).isFile()) {
         QMessageBox box(QMessageBox::Information,
@@ -79,9 +84,10 @@ void MainWindow::on_btnOfd_clicked() {
     } else {
         CLIENT_LOG_INFO("plase check output path not have chinese");
         CLIENT_LOG_WARN("ofd export failed: {}", generator.failure().toStdString());
+        // The package, and the picture, part or folder that failed.
         QString text = package;
-        if (!generator.failure().isEmpty()) {
-            text += QLatin1Char('\n') + generator.failure();
+        if (!generator.failedItem().isEmpty() && generator.failedItem() != package) {
+            text += QLatin1Char('\n') + generator.failedItem();
         }
         QMessageBox box(QMessageBox::Information, stLanguageShow.strFileGenerationFailed, text,
                         QMessageBox::Ok, this);

@@ -104,9 +104,10 @@ ofdGenerator::ofdGenerator(QObject* parent)
           return QByteArray(id);
       }) {}
 
-bool ofdGenerator::fail(const QString& what) {
-    m_failure = what;
-    qDebug().noquote() << "ofd export failed:" << what;
+bool ofdGenerator::fail(const QString& item, const QString& reason) {
+    m_failedItem = item;
+    m_failure = item.isEmpty() ? reason : item + QStringLiteral(": ") + reason;
+    qDebug().noquote() << "ofd export failed:" << m_failure;
     return false;
 }
 
@@ -114,11 +115,13 @@ bool ofdGenerator::generateOFD(QVector<QString> pictures, int count, const char*
                                double width, double height) {
     qDebug() << "generateOFD......";
     m_failure.clear();
+    m_failedItem.clear();
     if (workFolder == nullptr || *workFolder == '\0') {
-        return fail(QStringLiteral("no output path"));
+        return fail(QString(), QStringLiteral("no output path"));
     }
     if (count < 0 || count > pictures.size()) {
         return fail(
+            QString(),
             QStringLiteral("%1 pictures asked for, %2 given").arg(count).arg(pictures.size()));
     }
     pictures.resize(count);
@@ -140,15 +143,16 @@ bool ofdGenerator::generateOFD(QVector<QString> pictures, int count, const char*
         const auto geometry = kozu::scanner::ofd::readPictureGeometry(pictures.at(i));
         if (!geometry) {
             std::printf("打开文件[%s]失败!\n", paths.at(static_cast<std::size_t>(i)).constData());
-            return fail(QStringLiteral("picture cannot be read: %1").arg(pictures.at(i)));
+            return fail(pictures.at(i), QStringLiteral("not a JPEG or TIFF picture that reads"));
         }
         pages.push_back(kozu::scanner::ofd::pageSizeFor(*geometry));
     }
 
     PrivateTree tree(*this);
     if (!tree.valid()) {
-        return fail(QStringLiteral("temporary folder cannot be made in %1: %2")
-                        .arg(QDir::tempPath(), QString::fromLocal8Bit(errorText().c_str())));
+        return fail(QFile::decodeName(qgetenv("TMPDIR")),
+                    QStringLiteral("no private temporary folder: %1")
+                        .arg(QString::fromLocal8Bit(errorText().c_str())));
     }
     const std::string root = tree.path();
     std::printf("generate root working folder: %s\r\n", root.c_str());
@@ -202,8 +206,7 @@ bool ofdGenerator::generateOFD(QVector<QString> pictures, int count, const char*
 
     const std::string package = std::string(workFolder) + ".ofd";
     if (!compressOutput(root.c_str(), package.c_str())) {
-        return fail(QStringLiteral("package cannot be written: %1")
-                        .arg(QFile::decodeName(package.c_str())));
+        return fail(QFile::decodeName(package.c_str()), QStringLiteral("zip not written"));
     }
     return true;
 }
@@ -221,8 +224,7 @@ bool ofdGenerator::writePart(const std::string& path, const QByteArray& text) {
         std::printf("创建文件[%s]失败!\n", path.c_str());
         qDebug().noquote() << QStringLiteral("创建文件 ") + QFile::decodeName(path.c_str()) +
                                   QStringLiteral("失败!");
-        return fail(QStringLiteral("%1: %2").arg(QFile::decodeName(path.c_str()),
-                                                 QString::fromLocal8Bit(reason.c_str())));
+        return fail(QFile::decodeName(path.c_str()), QString::fromLocal8Bit(reason.c_str()));
     }
     return true;
 }
@@ -232,8 +234,7 @@ bool ofdGenerator::copyPicture(const std::string& source, const std::string& tar
     if (!in) {
         const std::string reason = errorText();
         std::printf("打开文件[%s]失败!\n", source.c_str());
-        return fail(QStringLiteral("%1: %2").arg(QFile::decodeName(source.c_str()),
-                                                 QString::fromLocal8Bit(reason.c_str())));
+        return fail(QFile::decodeName(source.c_str()), QString::fromLocal8Bit(reason.c_str()));
     }
     FileHandle out = createFile(target);
     if (!out) {
@@ -241,8 +242,7 @@ bool ofdGenerator::copyPicture(const std::string& source, const std::string& tar
         std::printf("创建文件[%s]失败!\n", target.c_str());
         qDebug().noquote() << QStringLiteral("创建文件 ") + QFile::decodeName(target.c_str()) +
                                   QStringLiteral("失败!");
-        return fail(QStringLiteral("%1: %2").arg(QFile::decodeName(target.c_str()),
-                                                 QString::fromLocal8Bit(reason.c_str())));
+        return fail(QFile::decodeName(target.c_str()), QString::fromLocal8Bit(reason.c_str()));
     }
     char block[kCopyBlockBytes];
     bool copied = true;
@@ -260,7 +260,7 @@ bool ofdGenerator::copyPicture(const std::string& source, const std::string& tar
     copied = finish(std::move(out)) && copied;
     if (!copied) {
         std::printf("copy %s to %s failed!\n", source.c_str(), target.c_str());
-        return fail(QStringLiteral("copy of %1 failed").arg(QFile::decodeName(source.c_str())));
+        return fail(QFile::decodeName(source.c_str()), QStringLiteral("copy failed"));
     }
     return true;
 }
@@ -300,13 +300,16 @@ bool ofdGenerator::generateContentxmlFile(const char* folder, double width, doub
 int ofdGenerator::createFolder(const char* path) {
     struct stat st {};
     if (lstat(path, &st) == 0) {
-        return S_ISDIR(st.st_mode) ? 0 : -1;
+        if (S_ISDIR(st.st_mode)) {
+            return 0;
+        }
+        fail(QFile::decodeName(path), QStringLiteral("not a folder"));
+        return -1;
     }
     if (mkdir(path, kFolderMode) != 0) {
         const std::string reason = errorText();
         std::printf("create folder %s failed: %s\n", path, reason.c_str());
-        fail(QStringLiteral("%1: %2").arg(QFile::decodeName(path),
-                                          QString::fromLocal8Bit(reason.c_str())));
+        fail(QFile::decodeName(path), QString::fromLocal8Bit(reason.c_str()));
         return -1;
     }
     return 0;

@@ -48,9 +48,12 @@ public:
     bool generateOFD(QVector<QString> pictures, int count, const char* workFolder, double width,
                      double height);
 
-    // What made the last export fail (a path and the reason); empty after
+    // What made the last export fail: the path of the picture, part,
+    // folder or package concerned and the reason, for the log; empty after
     // success.
     QString failure() const { return m_failure; }
+    // The path alone (empty where the failure concerns no path).
+    QString failedItem() const { return m_failedItem; }
 
     // The single parts, each into `folder`; false when the file could not be
     // written completely.
@@ -87,9 +90,10 @@ public:
 private:
     bool writePart(const std::string& path, const QByteArray& text);
     bool copyPicture(const std::string& source, const std::string& target);
-    bool fail(const QString& what);
+    bool fail(const QString& item, const QString& reason);
 
     QString m_failure;
+    QString m_failedItem;
     std::function<QDateTime()> m_clock;
     std::function<QByteArray()> m_documentId;
 };

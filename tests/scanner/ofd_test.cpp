@@ -49,7 +49,8 @@ const QByteArray kDocId("0123456789ab4def8123456789abcdef");
 
 // An export with the clock and the identifier fixed.
 bool exportPictures(const QVector<QString>& pictures, const QString& workFolder,
-                    const PageSize& area, QString* failure = nullptr) {
+                    const PageSize& area, QString* failure = nullptr,
+                    QString* failedItem = nullptr) {
     ofdGenerator generator;
     generator.setClock([] { return kClock; });
     generator.setDocumentId([] { return kDocId; });
@@ -57,6 +58,9 @@ bool exportPictures(const QVector<QString>& pictures, const QString& workFolder,
                                           workFolder.toUtf8().constData(), area.width, area.height);
     if (failure != nullptr) {
         *failure = generator.failure();
+    }
+    if (failedItem != nullptr) {
+        *failedItem = generator.failedItem();
     }
     return ok;
 }
@@ -548,9 +552,25 @@ TEST_F(OfdTest, AnyFailureLeavesNoPackageAndKeepsAnEarlierOne) {
             small.rlim_cur = kFileSizeLimitBytes;
             ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
         }
-        EXPECT_FALSE(exportPictures({good, second}, work, {26, 21}, &failure));
+        QString failedItem;
+        EXPECT_FALSE(exportPictures({good, second}, work, {26, 21}, &failure, &failedItem));
         setrlimit(RLIMIT_FSIZE, &oldLimit);
         EXPECT_FALSE(failure.isEmpty());
+        // The path shown to the user: what failed.
+        switch (c.kind) {
+            case MissingPicture:
+            case GarbagePicture:
+            case PartNotWritten:
+                EXPECT_EQ(failedItem, second);
+                break;
+            case PackageIsAFolder:
+            case ReadOnlyOutput:
+                EXPECT_EQ(failedItem, package);
+                break;
+            case NoTemporaryFolder:
+                EXPECT_EQ(failedItem, dir.filePath(QStringLiteral("gone")));
+                break;
+        }
         qputenv("TMPDIR", QFile::encodeName(privateTmp.path()));
         chmod(QFile::encodeName(outFolder).constData(), 0755);
 

@@ -14,6 +14,7 @@
 
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
+#include "draw/picThread.h"
 #include "formshowpushscanret.h"
 #include "kozuscanconst.h"
 #include "look/clientresources.h"
@@ -53,6 +54,7 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
       ui(std::make_unique<Ui_MainWindow>()),
       m_closeScanWaitMs(kCloseScanWaitMs),
+      m_picThread(std::make_unique<picThread>()),
       m_frame(this) {
     kozu::scanner::initClientResources();
     ui->setupUi(this);
@@ -94,6 +96,7 @@ MainWindow::~MainWindow() {
     pProgressTimer = nullptr;
 
     CLIENT_LOG_INFO("start detory thread");
+    stopPictureWorker();
     stopOcrWorker();
 
     if (!vonnCommon::isNeedLogs()) {
@@ -170,6 +173,7 @@ bool MainWindow::init(QString const& deviceInfo) {
     connect(pProgressTimer, &QTimer::timeout, this, &MainWindow::stepOne);
 
     setUpOcrWorker();
+    startPictureWorker();
 
     CLIENT_LOG_INFO("set ui init");
     pSetting = setting::getInstanceEx();

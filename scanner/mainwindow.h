@@ -64,6 +64,7 @@ class formScanTips;
 class protocolClient;
 class setting;
 class thCreateOcr;
+class picThread;
 class Ui_MainWindow;
 
 class MainWindow : public QMainWindow {
@@ -202,6 +203,10 @@ signals:
     void sigIDScanDoSencondScan();
     void sigSetPortUiShow(QString mode);
     void sigUpdatePushScanFileName(QString name);
+    // The background switch's and the tone curves' requests; nothing in the
+    // window sends them.
+    void sendBackSwitchImage(cv::Mat mat, int colorType, QString inputMsg, QString outputMsg);
+    void sendToneCureImage(cv::Mat mat, int colorType, QString inputMsg, QString outputMsg);
 
 public slots:
     void onMinimizeClicked();
@@ -672,6 +677,28 @@ private:
     thCreateOcr* ocrWorker = nullptr;
     QThread* ocrThread = nullptr;
     bool isOcrRunning = false;
+
+    // The light-and-sharpness adjustment (mainwindow_adjust.cpp). The worker
+    // is built with the window, starts with init and is stopped and waited
+    // for when the window closes or goes.
+public slots:
+    void recvShowPicSignal(QImage image);
+
+public:
+    picThread* pictureWorker() const {
+        return m_picThread.get();
+    }
+
+private slots:
+    void on_hSliderLight_sliderReleased();
+    void on_hSliderSharpness_sliderReleased();
+
+private:
+    friend class MainWindowAdjustTest;
+    void lightSharpnessImage();
+    void startPictureWorker();
+    void stopPictureWorker();
+    std::unique_ptr<picThread> m_picThread;
 
     kozu::scanner::FramelessFrame m_frame;
 };

@@ -81,8 +81,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (pFormShowPushScanRet && pFormShowPushScanRet->isVisible()) {
         pFormShowPushScanRet->close();
     }
-    // The picture worker comes with the picture list; until then none exists
-    // to be stopped.
+    // The light-and-sharpness worker ends after the job under way.
+    stopPictureWorker();
 
     // A run in progress stops after its current page; the window waits for
     // the worker's thread to end.

@@ -13,6 +13,8 @@ PACKAGES=(
   # TIFF pictures for the picture conversions (Qt's image-format plugins)
   qt5-image-formats-plugins
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
+  # the tone-curve editor's windows (Debian builds highgui over Qt)
+  libopencv-highgui-dev
   libjpeg-dev libtiff-dev
   libspdlog-dev libfmt-dev rapidjson-dev
   libquazip1-qt5-dev libminizip-dev zlib1g-dev

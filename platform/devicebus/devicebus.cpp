@@ -286,18 +286,39 @@ DeviceBus::OpenResult DeviceBus::open(const std::string& instanceId,
     return OpenResult::NotFound;
 }
 
+const SimDevice* DeviceBus::deviceOf(DeviceRef device) const {
+    for (const SimDevice& candidate : contents_.devices) {
+        if (refOf(candidate.instanceId) == device) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<DataLink> DeviceBus::openDataLink(DeviceRef device) const {
+    DataLinkFactory factory;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        const SimDevice* target = deviceOf(device);
+        if (target == nullptr) {
+            return nullptr;
+        }
+        factory = target->dataLink;
+    }
+    return factory ? factory() : nullptr;
+}
+
+bool DeviceBus::present(DeviceRef device) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return deviceOf(device) != nullptr;
+}
+
 std::optional<ControlReply> DeviceBus::control(DeviceRef device, std::uint32_t code,
                                                const std::vector<std::uint8_t>& input) const {
     ControlHandler handler;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        const SimDevice* target = nullptr;
-        for (const SimDevice& candidate : contents_.devices) {
-            if (refOf(candidate.instanceId) == device) {
-                target = &candidate;
-                break;
-            }
-        }
+        const SimDevice* target = deviceOf(device);
         if (target == nullptr) {
             return std::nullopt;  // the device has left the bus
         }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,6 +33,38 @@ struct ControlReply {
 using ControlHandler =
     std::function<ControlReply(std::uint32_t code, const std::vector<std::uint8_t>& input)>;
 
+// One open of a device's data path: the bytes a program writes to the device
+// and reads from it, through the device file (pipe 0) or a USB pipe (its
+// endpoint address, 0x01 out, 0x81 in). Each open of the device gets a link
+// of its own; it lives until the last handle on it is closed. The stand-ins
+// call it on the caller's thread, outside the bus lock, one call at a time
+// per pipe direction.
+class DataLink {
+public:
+    DataLink() = default;
+    DataLink(const DataLink&) = delete;
+    DataLink& operator=(const DataLink&) = delete;
+    virtual ~DataLink() = default;
+
+    // Takes the bytes: the count taken, or -1 when the device refuses.
+    virtual std::int64_t write(std::uint8_t pipe, const std::uint8_t* data, std::size_t length) = 0;
+    // Waits at most `waitMs` for bytes and copies at most `max` of them: the
+    // count copied, 0 when none came in time, -1 when the link failed.
+    virtual std::int64_t read(std::uint8_t pipe, std::uint8_t* buffer, std::size_t max,
+                              int waitMs) = 0;
+    // The program reset the pipe; false when the device refuses.
+    virtual bool resetPipe(std::uint8_t pipe) = 0;
+    // True when the device offers USB pipes to a USB driver interface
+    // (WinUSB); false when only its device file reads and writes.
+    virtual bool hasPipes() const = 0;
+    // The program set a pipe policy (type and value as the program gave
+    // them); the stand-in applies it itself, the device only hears of it.
+    virtual void policySet(std::uint8_t pipe, std::uint32_t policyType, std::uint32_t value) = 0;
+};
+
+// Makes the link of one open; null when the device cannot be talked to.
+using DataLinkFactory = std::function<std::unique_ptr<DataLink>()>;
+
 // One device on the bus.
 struct SimDevice {
     // Device instance id as the device lists report it, e.g.
@@ -44,6 +77,9 @@ struct SimDevice {
     bool opens = true;
     // Control requests; empty: every request fails.
     ControlHandler control;
+    // Data reads and writes; empty: the device has no data path (reads and
+    // writes fail).
+    DataLinkFactory dataLink;
 
     // True when the device exposes the interface class (GUIDs compare
     // without regard to letter case).
@@ -136,6 +172,11 @@ public:
     // device has left the bus since.
     std::optional<ControlReply> control(DeviceRef device, std::uint32_t code,
                                         const std::vector<std::uint8_t>& input) const;
+    // A new data link to a device opened earlier; null when the device has
+    // left the bus or has no data path.
+    std::unique_ptr<DataLink> openDataLink(DeviceRef device) const;
+    // True while the device opened earlier is still on the bus.
+    bool present(DeviceRef device) const;
     std::vector<std::string> registrySubkeys(const std::string& keyPath) const;
     std::optional<RegistryValue> registryValue(const std::string& keyPath,
                                                const std::string& name) const;
@@ -152,6 +193,7 @@ private:
     // reference while its instance id stays on the bus.
     void renumber();
     DeviceRef refOf(const std::string& instanceId) const;
+    const SimDevice* deviceOf(DeviceRef device) const;  // under the lock
 
     mutable std::mutex lock_;
     BusContents contents_;

@@ -9,6 +9,11 @@
 namespace kozu::platform::win {
 
 using DWORD = std::uint32_t;
+using ULONG = std::uint32_t;
+using LONG = std::int32_t;
+using UCHAR = std::uint8_t;
+using WCHAR = wchar_t;
+using HRESULT = std::int32_t;
 using BOOL = int;
 using HANDLE = void*;
 using HWND = void*;
@@ -36,13 +41,24 @@ inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 inline constexpr DWORD ERROR_ACCESS_DENIED = 5;
 inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
 inline constexpr DWORD ERROR_GEN_FAILURE = 31;
+inline constexpr DWORD ERROR_SHARING_VIOLATION = 32;
 inline constexpr DWORD ERROR_NOT_SUPPORTED = 50;
 inline constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+inline constexpr DWORD ERROR_SEM_TIMEOUT = 121;
 inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 inline constexpr DWORD ERROR_NO_MORE_ITEMS = 259;
 inline constexpr DWORD ERROR_DEVICE_NOT_CONNECTED = 1167;
 inline constexpr DWORD ERROR_INVALID_USER_BUFFER = 1784;
 inline constexpr DWORD ERROR_INVALID_FLAGS = 1004;
+
+// A Win32 error code as an HRESULT, as the system's macro makes it: 0 and
+// values that are already failure codes stay, others get the Win32 facility
+// and the failure bit.
+constexpr HRESULT HRESULT_FROM_WIN32(DWORD error) {
+    return static_cast<HRESULT>(error) <= 0
+               ? static_cast<HRESULT>(error)
+               : static_cast<HRESULT>((error & 0x0000FFFFu) | (7u << 16) | 0x80000000u);
+}
 
 // The calling thread's last error.
 DWORD GetLastError();

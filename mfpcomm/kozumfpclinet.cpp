@@ -10,7 +10,10 @@
 #include "kozumfpreplyfile.h"
 #include "kozumfptransportchoice.h"
 #include "kozuutil.h"
-#if !KOZU_WINDOWS_BUILD
+#if KOZU_WINDOWS_BUILD
+#include "kozumfpclientwinusb.h"
+#include "kozumfpclientwinusbpipes.h"
+#else
 #include "kozumfpclientskarnlinuxusb.h"
 #include "kozumfpclientusb.h"
 #endif
@@ -26,6 +29,21 @@ std::unique_ptr<KozuMfpClientBase> makeTransport(kozu::TransportKind kind,
             return std::make_unique<KozuMfpClientTcp>(ip, port);
         case TransportKind::TcpTavik:
             return std::make_unique<KozuMfpClientTcpTavik>(ip, port);
+#if KOZU_WINDOWS_BUILD
+        case TransportKind::WinUsbHid:
+            return std::make_unique<KozuMfpClientWinUsb>(usbDeviceName);
+        case TransportKind::WinUsbTavik:
+            return std::make_unique<KozuMfpClientWinUsbTavik>(usbDeviceName);
+        case TransportKind::WinUsbSkarn:
+            return std::make_unique<KozuMfpClientWinUsbSkarn>(usbDeviceName);
+        // Never chosen in the Windows build.
+        case TransportKind::LinuxLibusb:
+            return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientSkarnLinuxUsb",
+                                                              usbDeviceName);
+        case TransportKind::LinuxPrinterFile:
+            return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientUsb", usbDeviceName);
+#else
+        // Never chosen in the Linux build.
         case TransportKind::WinUsbHid:
             return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientWinUsb", usbDeviceName);
         case TransportKind::WinUsbTavik:
@@ -34,14 +52,6 @@ std::unique_ptr<KozuMfpClientBase> makeTransport(kozu::TransportKind kind,
         case TransportKind::WinUsbSkarn:
             return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientWinUsbSkarn",
                                                               usbDeviceName);
-#if KOZU_WINDOWS_BUILD
-        // Never chosen in the Windows build.
-        case TransportKind::LinuxLibusb:
-            return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientSkarnLinuxUsb",
-                                                              usbDeviceName);
-        case TransportKind::LinuxPrinterFile:
-            return std::make_unique<KozuMfpClientUnavailable>("KozuMfpClientUsb", usbDeviceName);
-#else
         case TransportKind::LinuxLibusb:
             return std::make_unique<KozuMfpClientSkarnLinuxUsb>(usbDeviceName);
         case TransportKind::LinuxPrinterFile:

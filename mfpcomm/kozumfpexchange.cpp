@@ -13,6 +13,7 @@
 #include "kozumfpclinet.h"
 #include "kozumfpexchangebound.h"
 #include "kozumfpframe.h"
+#include "kozumfphidreply.h"
 #include "kozumfplibusbreply.h"
 #include "kozumfpreplyfile.h"
 #include "kozumfptransportchoice.h"
@@ -140,9 +141,8 @@ KozuMfpMessage* KozuMfpClinet::RequestOnlyRead(KozuMfpMessage*) {
 
 KozuMfpMessage* KozuMfpClinet::receiveReply(ReadMode mode) {
     if (m_hidLink) {
-        // The HID road is not part of this build yet.
-        KOZU_COMM_INFO("win usb read fail");
-        return nullptr;
+        return kozu::hidreply::readReply(*m_transport,
+                                         {m_scanFolder, m_gq, mode == ReadMode::OnlyRead});
     }
     if (m_deviceType == kozu::kDeviceTypeTavik && m_transport) {
         return readTavikReply(mode);

@@ -1,0 +1,496 @@
+// The Windows USB transports (HID, WinUSB Skarn, WinUSB Tavik) against the
+// simulated device, reached through a simulated USB scanner on the device
+// bus; and their read, retry, pause and exit logic with shortened waits.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "devicebus/devicebus.h"
+#include "kozumfpclientwinusb.h"
+#include "kozumfpclientwinusbpipes.h"
+#include "kozumfpprotocol.h"
+#include "kozumfpwinusbtiming.h"
+#include "scantestkit.h"
+#include "simusbscanner.h"
+#include "win/winfileapi.h"
+#include "win/winusb.h"
+
+namespace {
+
+using kozutest::entriesIn;
+using kozutest::OutputCapture;
+using kozutest::ScannerProfile;
+using kozutest::scanParam;
+using kozutest::ShortScanWaits;
+using kozutest::SimRule;
+using Result = std::unique_ptr<KozuMfpGetFileResult>;
+namespace bus = kozu::platform::bus;
+
+constexpr char kScannerGuid[] = "{20220726-1019-8888-0000-147258142857}";
+constexpr char kPrinterGuid[] = "{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+constexpr int kTavik = 2;
+constexpr int kTavikMulti = 4;
+constexpr int kGq = 3;
+
+enum class Road { Hid, Skarn, Tavik };
+
+const char* nameOf(Road road) {
+    switch (road) {
+        case Road::Hid:
+            return "hid";
+        case Road::Skarn:
+            return "skarn";
+        case Road::Tavik:
+            break;
+    }
+    return "tavik";
+}
+
+// Shortened waits of the transports and of the device file while it lives.
+class ShortUsbWaits {
+public:
+    ShortUsbWaits(int totalReadMs, int pipeMs, int readyPipeMs, int fileReadMs) {
+        kozu::winusb::setWaitsForTesting(totalReadMs, pipeMs, readyPipeMs);
+        kozu::platform::win::setDeviceFileReadWaitForTesting(fileReadMs);
+    }
+    ~ShortUsbWaits() {
+        kozu::winusb::setWaitsForTesting(0, 0, 0);
+        kozu::platform::win::setDeviceFileReadWaitForTesting(0);
+    }
+    ShortUsbWaits(const ShortUsbWaits&) = delete;
+    ShortUsbWaits& operator=(const ShortUsbWaits&) = delete;
+};
+
+// A simulated device, a USB scanner on the bus speaking for it and a
+// session over the road.
+struct UsbSim {
+    explicit UsbSim(Road road, int deviceType = 0, const ScannerProfile* profile = nullptr,
+                    kozusim::HidReportStyle style = kozusim::HidReportStyle::HeaderApart)
+        : road(road) {
+        bus::DeviceBus::instance().clear();
+        if (!sim.isListening() || (profile != nullptr && !sim.setScanner(*profile))) {
+            return;
+        }
+        kozusim::UsbScannerSpec spec;
+        spec.interfaceGuids = {kScannerGuid, kPrinterGuid};
+        spec.kind = road == Road::Hid ? kozusim::UsbLinkKind::Hid : kozusim::UsbLinkKind::WinUsb;
+        spec.address = sim.address().toStdString();
+        spec.port = sim.port();
+        spec.hidStyle = style;
+        usb = std::make_unique<kozusim::UsbScanner>(spec);
+        usb->plug();
+        session = newSession(deviceType);
+        session->setScanFolder(scanDir.path());
+        ready = session->ConnectDevice();
+    }
+    ~UsbSim() {
+        session.reset();
+        usb.reset();
+        bus::DeviceBus::instance().clear();
+    }
+
+    std::unique_ptr<KozuMfpClinet> newSession(int deviceType) const {
+        if (road == Road::Hid) {
+            return std::make_unique<KozuMfpClinet>(
+                QString::fromStdString(usb->devicePath(kPrinterGuid)), "scan-winUsb", 16002, 0,
+                deviceType, QStringList());
+        }
+        return std::make_unique<KozuMfpClinet>(kScannerGuid, "scan-winUsbHandle-usb", 16002, 0,
+                                               deviceType, QStringList());
+    }
+    QString dir() const { return scanDir.path(); }
+
+    Road road;
+    kozutest::SimDevice sim;
+    QTemporaryDir scanDir;
+    std::unique_ptr<kozusim::UsbScanner> usb;
+    std::unique_ptr<KozuMfpClinet> session;
+    bool ready = false;
+};
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What a network session to the same simulated device stores for the same
+// scan: the files' bytes, by name.
+QMap<QString, QByteArray> networkScan(kozutest::SimDevice& sim, int deviceType,
+                                      const QString& format) {
+    QTemporaryDir dir;
+    KozuMfpClinet net("", sim.address(), sim.port(), 0, deviceType, {});
+    QMap<QString, QByteArray> files;
+    if (!net.ConnectDevice()) {
+        return files;
+    }
+    KozuMfpScanStartParam param = scanParam(format, "scan_number");
+    QVector<QString> paths;
+    const Result result(net.ScanFile(&param, dir.path(), paths));
+    for (const QString& path : paths) {
+        files.insert(QFileInfo(path).fileName(), contents(path));
+    }
+    return files;
+}
+
+TEST(WinUsbRoads, ScanConfigAndStateGiveTheNetworkBytes) {
+    const ShortScanWaits waits;
+    struct Case {
+        Road road;
+        int deviceType;
+        kozusim::HidReportStyle style;
+        QJsonObject tavik;
+    };
+    const Case cases[] = {
+        {Road::Hid, 0, kozusim::HidReportStyle::HeaderApart, {}},
+        {Road::Hid, kGq, kozusim::HidReportStyle::Packed, {}},
+        {Road::Skarn, 0, kozusim::HidReportStyle::HeaderApart, {}},
+        {Road::Tavik, kTavik, kozusim::HidReportStyle::HeaderApart, {{"partBytes", 3000}}},
+        {Road::Tavik,
+         kTavikMulti,
+         kozusim::HidReportStyle::HeaderApart,
+         {{"multi", true}, {"partBytes", 5000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(nameOf(c.road)) + " type " + std::to_string(c.deviceType));
+        ScannerProfile profile = ScannerProfile().pages(2);
+        if (!c.tavik.isEmpty()) {
+            profile.tavik(c.tavik);
+        }
+        UsbSim t(c.road, c.deviceType, &profile, c.style);
+        ASSERT_TRUE(t.ready) << t.sim.errorString().toStdString();
+
+        const std::unique_ptr<KozuMfpGetConfigResult> config(
+            t.session->GetDeviceConfig("all", "v"));
+        ASSERT_TRUE(config);
+        EXPECT_TRUE(config->IsSuccess());
+        EXPECT_EQ(config->DeviceName, "Norvale.RLU-QJ8.SIM0001");
+        const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
+            t.session->GetDeviceState("", false));
+        ASSERT_TRUE(state);
+        EXPECT_TRUE(state->IsSuccess());
+
+        KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+        QVector<QString> files;
+        const Result result(t.session->ScanFile(&param, t.dir(), files));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->ErrorCode, 0) << result->ToJson().toStdString();
+        ASSERT_EQ(files.size(), 2);
+
+        const QMap<QString, QByteArray> expected = networkScan(t.sim, c.deviceType, "jpeg");
+        ASSERT_EQ(expected.size(), 2);
+        for (const QString& path : files) {
+            const QString name = QFileInfo(path).fileName();
+            ASSERT_TRUE(expected.contains(name)) << name.toStdString();
+            EXPECT_EQ(contents(path), expected.value(name)) << name.toStdString();
+        }
+        EXPECT_EQ(entriesIn(t.dir()).size(), 2) << "no leftovers";
+    }
+}
+
+TEST(WinUsbRoads, ContinuousScanOverEachRoad) {
+    const ShortScanWaits waits;
+    for (const Road road : {Road::Hid, Road::Skarn}) {
+        SCOPED_TRACE(nameOf(road));
+        const ScannerProfile profile = ScannerProfile().startedPolls(1);
+        UsbSim t(road, 0, &profile);
+        ASSERT_TRUE(t.ready) << t.sim.errorString().toStdString();
+        KozuMfpScanStartParam param = scanParam("jpeg", "scan_number", true);
+        QVector<QString> files;
+        const Result first(t.session->ScanFileContinueStart(&param, t.dir(), files, ""));
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->ErrorCode, KozuMfpErrScanContinue);
+        const QString taskId = t.session->getScanTaskID();
+        const Result next(t.session->ScanFileContinue(&param, t.dir(), files, taskId));
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->ErrorCode, KozuMfpErrScanContinue);
+        const Result end(t.session->ScanFileContinueEnd(&param, t.dir(), files, taskId, "RLU-QJ8"));
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->ErrorCode, 0) << end->ToJson().toStdString();
+        ASSERT_EQ(files.size(), 2);
+        EXPECT_EQ(entriesIn(t.dir()), QStringList({"scan_0001.jpg", "scan_0002.jpg"}));
+        for (const QString& path : files) {
+            EXPECT_TRUE(contents(path).startsWith("\xFF\xD8")) << path.toStdString();
+        }
+    }
+}
+
+// Runs `body` with the process's standard output going to a file, and
+// returns what was printed.
+template <typename Body>
+QString printedBy(Body body) {
+    std::fflush(stdout);
+    char name[] = "/tmp/kozu-stdout-XXXXXX";
+    const int fd = ::mkstemp(name);
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(fd, STDOUT_FILENO);
+    body();
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(fd);
+    const QString printed = QString::fromUtf8(contents(QString::fromLocal8Bit(name)));
+    ::unlink(name);
+    return printed;
+}
+
+TEST(WinUsbPath, GuidsFullPathsAndOtherTexts) {
+    bus::DeviceBus::instance().clear();
+    for (const char* id : {"USB\\VID_206D&PID_0231\\FIRST", "USB\\VID_206D&PID_0231\\SECOND"}) {
+        bus::SimDevice device;
+        device.instanceId = id;
+        device.interfaceGuids = {kScannerGuid};
+        bus::DeviceBus::instance().plug(device);
+    }
+    const QString first =
+        QString("\\\\?\\usb#vid_206d&pid_0231#first#") + QString::fromLatin1(kScannerGuid);
+    const QString second =
+        QString("\\\\?\\usb#vid_206d&pid_0231#second#") + QString::fromLatin1(kScannerGuid);
+
+    QString path;
+    const QString printed = printedBy([&] {
+        KozuMfpClinet session(kScannerGuid, "scan-winUsbHandle-usb", 16002, 0, 0, {});
+        path = session.getWinUsbHandlePath();
+    });
+    EXPECT_EQ(path, first);
+    // The library's console log shares standard output.
+    EXPECT_TRUE(printed.contains("Ignore more device interfaces: " + second + "\n"))
+        << printed.toStdString();
+    EXPECT_EQ(printed.count("Ignore more device interfaces"), 1);
+
+    // A path with "vid" in any case is taken as it stands, whether or not a
+    // device is there.
+    for (const QString& full :
+         {QString("\\\\?\\usb#vid_206d&pid_0231#x#{1}"),
+          QString("\\\\?\\USB#VID_206D&PID_0231#X#{1}"), QString("\\\\?\\usb#Vid_206d#y")}) {
+        KozuMfpClinet skarn(full, "scan-winUsbHandle-usb", 16002, 0, 0, {});
+        EXPECT_EQ(skarn.getWinUsbHandlePath(), full);
+        KozuMfpClinet tavik(full, "scan-winUsbHandle-usb", 16002, 0, kTavik, {});
+        EXPECT_EQ(tavik.getWinUsbHandlePath(), full);
+    }
+
+    // Neither a path nor a GUID, a GUID nobody exposes, no device lists.
+    struct Case {
+        const char* text;
+        bool listsFail;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"not a guid", false, "Fail to convert GUID from string"},
+        {"{53f56307-b6bf-11d0-94f2-00a0c91efb8b}", false, ""},
+        {kScannerGuid, true, "Fail to Get Device Interface -2147024865"},
+    };
+    for (const Case& c : cases) {
+        bus::DeviceBus::instance().setDeviceListsFail(c.listsFail);
+        std::unique_ptr<KozuMfpClinet> session;
+        const QString out = printedBy([&] {
+            session = std::make_unique<KozuMfpClinet>(c.text, "scan-winUsbHandle-usb", 16002, 0, 0,
+                                                      QStringList());
+        });
+        if (*c.printed != 0) {
+            EXPECT_TRUE(out.contains(c.printed)) << out.toStdString();
+        }
+        EXPECT_EQ(out.count("Fail to"), *c.printed != 0 ? 1 : 0) << out.toStdString();
+        EXPECT_FALSE(out.contains("Ignore more")) << out.toStdString();
+        EXPECT_EQ(session->getWinUsbHandlePath(), QString()) << c.text;
+        EXPECT_FALSE(session->ConnectDevice()) << c.text;
+    }
+    bus::DeviceBus::instance().clear();
+}
+
+TEST(WinUsbOpen, HidOpensAloneWinUsbShares) {
+    {
+        UsbSim t(Road::Hid);
+        ASSERT_TRUE(t.ready);
+        const auto second = t.newSession(0);
+        EXPECT_FALSE(second->ConnectDevice());
+        // A reconnect of the same session does not shut itself out.
+        t.session->Disconect();
+        EXPECT_TRUE(t.session->ConnectDevice());
+        auto* hid = dynamic_cast<KozuMfpClientWinUsb*>(t.session->transport());
+        ASSERT_NE(hid, nullptr);
+        EXPECT_TRUE(hid->ConnectDevice());
+        EXPECT_EQ(kozu::platform::win::openFileHandleCount(), 1u);
+    }
+    {
+        UsbSim t(Road::Skarn);
+        ASSERT_TRUE(t.ready);
+        const auto second = t.newSession(0);
+        EXPECT_TRUE(second->ConnectDevice());
+        const std::unique_ptr<KozuMfpGetDeviceStateResult> state(second->GetDeviceState("", false));
+        ASSERT_TRUE(state);
+        EXPECT_TRUE(state->IsSuccess());
+        EXPECT_EQ(t.usb->counters().opens.load(), 2);
+    }
+    EXPECT_EQ(kozu::platform::win::openFileHandleCount(), 0u);
+    EXPECT_EQ(kozu::platform::win::openWinUsbHandleCount(), 0u);
+}
+
+TEST(WinUsbOpen, ConnectResetsBothPipesAndSetsTheirTimeouts) {
+    for (const bool shortened : {false, true}) {
+        std::unique_ptr<ShortUsbWaits> waits;
+        if (shortened) {
+            waits = std::make_unique<ShortUsbWaits>(0, 300, 150, 0);
+        }
+        for (const Road road : {Road::Skarn, Road::Tavik}) {
+            SCOPED_TRACE(std::string(nameOf(road)) + (shortened ? " shortened" : ""));
+            UsbSim t(road, road == Road::Tavik ? kTavik : 0);
+            ASSERT_TRUE(t.ready);
+            const kozusim::UsbScannerCounters& seen = t.usb->counters();
+            EXPECT_EQ(seen.outPipeResets.load(), 1);
+            EXPECT_EQ(seen.inPipeResets.load(), 1);
+            const int connectMs = shortened ? 300 : kozu::winusb::kConnectPipeTimeoutMs;
+            EXPECT_EQ(seen.inPipeTimeoutMs.load(), connectMs);
+            EXPECT_EQ(seen.outPipeTimeoutMs.load(), connectMs);
+
+            const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
+                t.session->GetDeviceState("", false));
+            ASSERT_TRUE(state);
+            const int readyMs = shortened ? 150 : kozu::winusb::kReadyPipeTimeoutMs;
+            // Only the Skarn transport shortens its IN pipe once it waited.
+            EXPECT_EQ(seen.inPipeTimeoutMs.load(), road == Road::Skarn ? readyMs : connectMs);
+
+            // A second connect closes, opens, resets and sets again.
+            EXPECT_TRUE(t.session->transport()->ConnectDevice());
+            EXPECT_EQ(seen.opens.load(), 2);
+            EXPECT_EQ(seen.inPipeResets.load(), 2);
+            EXPECT_EQ(kozu::platform::win::openWinUsbHandleCount(), 1u);
+            EXPECT_TRUE(t.session->transport()->Disconect());
+            EXPECT_FALSE(t.session->transport()->Disconect());
+        }
+    }
+    KozuMfpClientWinUsbSkarn never(kScannerGuid);
+    EXPECT_FALSE(never.Disconect());
+}
+
+TEST(WinUsbReads, SilentDeviceRetriesPausesAndGivesUpAtTheTotalTime) {
+    constexpr int kTotalMs = 400;
+    const ShortUsbWaits waits(kTotalMs, 40, 40, 40);
+    const struct {
+        Road road;
+        int deviceType;
+        const char* overText;
+        const char* retryText;
+    } cases[] = {
+        {Road::Hid, 0, "pk8 type usb device read over 400ms",
+         "pk8 type usb device read ret size 0 then sleep 20ms retry count "},
+        {Road::Skarn, 0, "skarn type usb device read over 400ms",
+         "skarn type usb device read ret size 0 then sleep 20ms retry count "},
+        {Road::Tavik, kTavik, "tavik usb read over 400ms",
+         "tavik usb read ret size 0 then sleep 20ms retry count "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(nameOf(c.road));
+        UsbSim t(c.road, c.deviceType);
+        ASSERT_TRUE(t.ready);
+        ASSERT_TRUE(t.sim.addRule(SimRule(KozuMfpMsgDeviceState).silent()));
+        const OutputCapture capture;
+        QElapsedTimer clock;
+        clock.start();
+        const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
+            t.session->GetDeviceState("", false));
+        EXPECT_FALSE(state);
+        EXPECT_GE(clock.elapsed(), kTotalMs);
+        EXPECT_LT(clock.elapsed(), 4 * kTotalMs);
+        const QString printed = capture.all();
+        EXPECT_TRUE(printed.contains(c.overText)) << printed.toStdString();
+        // The first failed read is retried at once; the pause comes from the
+        // second on.
+        EXPECT_FALSE(printed.contains(QString(c.retryText) + "1\n") ||
+                     printed.contains(QString(c.retryText) + "1 "))
+            << printed.toStdString();
+        EXPECT_TRUE(printed.contains(QString(c.retryText) + "2")) << printed.toStdString();
+    }
+}
+
+TEST(WinUsbReads, TheExitFlagEndsAWaitingReadAtOnce) {
+    const ShortUsbWaits waits(30000, 100, 100, 100);
+    for (const Road road : {Road::Hid, Road::Skarn, Road::Tavik}) {
+        SCOPED_TRACE(nameOf(road));
+        UsbSim t(road, road == Road::Tavik ? kTavik : 0);
+        ASSERT_TRUE(t.ready);
+        ASSERT_TRUE(t.sim.addRule(SimRule(KozuMfpMsgDeviceState).silent()));
+        std::thread exiter([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            t.session->setClientExitFlag(true);
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
+            t.session->GetDeviceState("", false));
+        exiter.join();
+        EXPECT_FALSE(state);
+        EXPECT_LT(clock.elapsed(), 2000);
+    }
+}
+
+TEST(WinUsbReads, ReadSizesAndWhatARunOutReadKeeps) {
+    const ShortUsbWaits waits(300, 40, 40, 40);
+    // A reply smaller than the read asks: the WinUSB read returns what came
+    // once the total time is over; the HID read returns the first report.
+    const QByteArray request = QByteArray::fromHex(
+        "aa551500000006000000070"
+        "07b2261223a317d55aa");
+    for (const Road road : {Road::Hid, Road::Skarn, Road::Tavik}) {
+        SCOPED_TRACE(nameOf(road));
+        UsbSim t(road, road == Road::Tavik ? kTavik : 0);
+        ASSERT_TRUE(t.ready);
+        KozuMfpClientBase* link = t.session->transport();
+        ASSERT_EQ(link->WriteData(request.constData(), request.size()), request.size());
+        QElapsedTimer clock;
+        clock.start();
+        const QByteArray got = link->ReadData(road == Road::Hid ? 0 : 100000);
+        ASSERT_GE(got.size(), 14);
+        const quint32 total = quint8(got[2]) | quint8(got[3]) << 8 | quint8(got[4]) << 16;
+        EXPECT_EQ(got.size(), int(total));
+        EXPECT_TRUE(got.endsWith("\x55\xAA"));
+        if (road == Road::Hid) {
+            EXPECT_LT(clock.elapsed(), 300);
+        } else {
+            EXPECT_GE(clock.elapsed(), 300);
+        }
+        EXPECT_EQ(link->WriteData(request.constData(), 0), 0);
+        EXPECT_EQ(link->WriteData(request.constData(), -1), 0);
+    }
+}
+
+TEST(WinUsbUnplug, MidTransferTheOperationFailsAndLeavesNoFile) {
+    constexpr int kTotalMs = 600;
+    const ShortUsbWaits waits(kTotalMs, 50, 50, 50);
+    for (const Road road : {Road::Hid, Road::Skarn}) {
+        SCOPED_TRACE(nameOf(road));
+        UsbSim t(road);
+        ASSERT_TRUE(t.ready);
+        // 6000 bytes of the file, then a long pause.
+        ASSERT_TRUE(t.sim.addRule(
+            SimRule(KozuMfpMsgGetFile).file(60000, "page.jpg").split({{6000, 10000}})));
+        auto pending = std::async(std::launch::async, [&] {
+            QElapsedTimer clock;
+            clock.start();
+            std::unique_ptr<KozuMfpMessage> reply(
+                t.session->Request(KozuMfpMsgGetFile, "{}", QString()));
+            return std::make_pair(std::move(reply), clock.elapsed());
+        });
+        ASSERT_TRUE(t.sim.waitForFrame(KozuMfpMsgGetFile).has_value());
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        t.usb->unplug();
+        const auto [reply, elapsedMs] = pending.get();
+        // A failure reply or none, never the file.
+        EXPECT_TRUE(!reply || reply->type == 0);
+        EXPECT_LT(elapsedMs, 200 + 3 * kTotalMs + 1000);
+        EXPECT_TRUE(entriesIn(t.dir()).isEmpty()) << entriesIn(t.dir()).join(' ').toStdString();
+    }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "common/clientlog.h"
 
@@ -247,7 +248,9 @@ QImage picThread::AlgoLight(int light, int contrast, QImage image) {
         }
         return image;
     }
-    QImage work = as32(image);
+    // A 32-bit picture is changed as it is (the copy was made by the call);
+    // others are converted first.
+    QImage work = is32Bit(format) ? std::move(image) : as32(image);
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<QRgb*>(work.scanLine(y));
         for (int x = 0; x < w; ++x) {

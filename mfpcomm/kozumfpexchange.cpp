@@ -193,8 +193,12 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                         if (missing <= kSkarnUsbReadChunk) {
                             qDebug() << "win usb read last data";
                         }
-                        piece = m_transport->ReadData(qMin(missing, kSkarnUsbReadChunk));
-                        if (piece.isEmpty()) {
+                        const qint64 asked = qMin(missing, kSkarnUsbReadChunk);
+                        piece = m_transport->ReadData(asked);
+                        // A WinUSB read gathers what it was asked for, or
+                        // gives up at its time limit: the next read would
+                        // wait that long again for nothing.
+                        if (piece.size() < asked) {
                             qDebug() << "get file fail exit....";
                             return failureReply(kozu::replyfile::kUsbFileNotFinished);
                         }

@@ -26,7 +26,12 @@ void setMaxFileBytesForTesting(qint64 bytes) {
 }
 
 QByteArray LinkSource::read(qint64 max) {
-    return max < 1 ? QByteArray() : m_link.ReadData(max);
+    if (max < 1 || m_gaveUp) {
+        return QByteArray();
+    }
+    const QByteArray bytes = m_link.ReadData(max);
+    m_gaveUp = bytes.size() < max;
+    return bytes;
 }
 
 QByteArray UsbTransferSource::read(qint64 max) {

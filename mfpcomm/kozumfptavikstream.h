@@ -52,8 +52,9 @@ public:
     virtual QByteArray read(qint64 max) = 0;
 };
 
-// The network link: a read gathers exactly the asked bytes (or gives up at
-// the transport's time limit).
+// The network and WinUSB links: a read gathers exactly the asked bytes, or
+// gives up at the transport's time limit; once it gave up, the reads that
+// follow give nothing at once instead of waiting that long again.
 class KOZUMFPCOMM_EXPORT LinkSource : public Source {
 public:
     explicit LinkSource(KozuMfpClientBase& link) : m_link(link) {}
@@ -61,6 +62,7 @@ public:
 
 private:
     KozuMfpClientBase& m_link;
+    bool m_gaveUp = false;
 };
 
 // The libusb link: a read takes a whole bulk transfer; what the caller did

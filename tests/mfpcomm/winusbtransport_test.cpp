@@ -201,6 +201,8 @@ TEST(WinUsbRoads, ScanConfigAndStateGiveTheNetworkBytes) {
 
 TEST(WinUsbRoads, ContinuousScanOverEachRoad) {
     const ShortScanWaits waits;
+    // The simulated device's Tavik family scans every page at the start and
+    // has no continuous mode.
     for (const Road road : {Road::Hid, Road::Skarn}) {
         SCOPED_TRACE(nameOf(road));
         const ScannerProfile profile = ScannerProfile().startedPolls(1);
@@ -468,27 +470,28 @@ TEST(WinUsbReads, ReadSizesAndWhatARunOutReadKeeps) {
 TEST(WinUsbUnplug, MidTransferTheOperationFailsAndLeavesNoFile) {
     constexpr int kTotalMs = 600;
     const ShortUsbWaits waits(kTotalMs, 50, 50, 50);
-    for (const Road road : {Road::Hid, Road::Skarn}) {
+    for (const Road road : {Road::Hid, Road::Skarn, Road::Tavik}) {
         SCOPED_TRACE(nameOf(road));
-        UsbSim t(road);
+        UsbSim t(road, road == Road::Tavik ? kTavik : 0);
         ASSERT_TRUE(t.ready);
         // 6000 bytes of the file, then a long pause.
         ASSERT_TRUE(t.sim.addRule(
             SimRule(KozuMfpMsgGetFile).file(60000, "page.jpg").split({{6000, 10000}})));
         auto pending = std::async(std::launch::async, [&] {
-            QElapsedTimer clock;
-            clock.start();
-            std::unique_ptr<KozuMfpMessage> reply(
+            return std::unique_ptr<KozuMfpMessage>(
                 t.session->Request(KozuMfpMsgGetFile, "{}", QString()));
-            return std::make_pair(std::move(reply), clock.elapsed());
         });
         ASSERT_TRUE(t.sim.waitForFrame(KozuMfpMsgGetFile).has_value());
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        QElapsedTimer sinceUnplug;
+        sinceUnplug.start();
         t.usb->unplug();
-        const auto [reply, elapsedMs] = pending.get();
-        // A failure reply or none, never the file.
+        const std::unique_ptr<KozuMfpMessage> reply = pending.get();
+        // A failure reply or none, never the file, within the transport's
+        // total read time (which counts from the read's start, before the
+        // unplug).
         EXPECT_TRUE(!reply || reply->type == 0);
-        EXPECT_LT(elapsedMs, 200 + 3 * kTotalMs + 1000);
+        EXPECT_LT(sinceUnplug.elapsed(), kTotalMs + 300);
         EXPECT_TRUE(entriesIn(t.dir()).isEmpty()) << entriesIn(t.dir()).join(' ').toStdString();
     }
 }

@@ -106,10 +106,10 @@ void toneCure::getImageCure(cv::Mat mat, int colorType, QString inputMsg, QStrin
     running = true;
     src = mat.clone();
     dst.release();
-    cv::namedWindow(window_name, cv::WINDOW_AUTOSIZE);
+    cv::namedWindow(window_name, cv::WINDOW_AUTOSIZE | cv::WINDOW_GUI_NORMAL);
     cv::imshow(window_name, src);
     curves_mat = cv::Mat::ones(kEditorSide, kEditorSide, CV_8UC3);
-    cv::namedWindow(curves_window, cv::WINDOW_AUTOSIZE);
+    cv::namedWindow(curves_window, cv::WINDOW_AUTOSIZE | cv::WINDOW_GUI_NORMAL);
     cv::setMouseCallback(curves_window, callbackMouseEvent);
     cv::createTrackbar(kTrackbar, curves_window, nullptr, kLastChannel, callbackAdjustChannel);
     cv::setTrackbarPos(kTrackbar, curves_window, channel);

@@ -2,16 +2,22 @@
 // driven as the exchange drives it (never more than missing() bytes at a
 // time, the file part skipped), and every result record read from each
 // complete frame's JSON and from the bytes taken as JSON text; and the Tavik
-// stream reader, frame after frame, over reads of varying size.
+// stream reader, frame after frame, over reads of varying size; and the HID
+// receive road, reply after reply, over reports of varying size.
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
+
+#include <spdlog/spdlog.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 
+#include "kozumfpclientbase.h"
 #include "kozumfpframe.h"
+#include "kozumfphidreply.h"
 #include "kozumfpparams.h"
 #include "kozumfpresults.h"
 #include "kozumfptavikstream.h"
@@ -142,7 +148,64 @@ void readTavikStream(const char* bytes, qint64 size) {
     }
 }
 
+// The input as a HID device: each read hands out one report of a size
+// that follows the input's own bytes, never more than asked.
+class InputReports : public KozuMfpClientBase {
+public:
+    InputReports(const char* bytes, qint64 size) : m_bytes(bytes), m_size(size) {}
+    QString getDevicePath() override { return QString(); }
+    void setClientExit(bool) override {}
+    qint64 WriteData(const char*, qint64) override { return -1; }
+    QByteArray ReadData(qint64 max) override {
+        const qint64 asked = max > 0 ? max : 2048;
+        const qint64 left = m_size - m_pos;
+        if (left <= 0) {
+            return QByteArray();
+        }
+        const qint64 report = 1 + (static_cast<quint8>(m_bytes[m_pos]) * 37) % 4096;
+        const qint64 take = qMin(qMin(asked, left), m_pos % 2 == 0 ? report : asked);
+        const QByteArray out(m_bytes + m_pos, static_cast<int>(take));
+        m_pos += take;
+        return out;
+    }
+    bool ConnectDevice() override { return true; }
+    bool Disconect() override { return true; }
+    bool waitForReadyRead() override { return true; }
+    void setTimeOut(int, int, int) override {}
+    qint64 position() const { return m_pos; }
+
+private:
+    const char* m_bytes;
+    qint64 m_size;
+    qint64 m_pos = 0;
+};
+
+// HID replies until the input ends: each reply takes at least one report,
+// and a reply read whole is checked like any other. No scan folder is
+// given, so a file part is read and dropped.
+void readHidReplies(const char* bytes, qint64 size, bool gq) {
+    InputReports link(bytes, size);
+    kozu::hidreply::ReadContext context;
+    context.gq = gq;
+    while (link.position() < size) {
+        const qint64 before = link.position();
+        std::unique_ptr<KozuMfpMessage> reply(kozu::hidreply::readReply(link, context));
+        check(link.position() > before);
+        if (reply) {
+            readRecords(reply->json);
+        }
+    }
+    check(!kozu::hidreply::readReply(link, context));
+}
+
 }  // namespace
+
+// The receive roads log what they meet; the fuzzer does not need to read it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    spdlog::set_level(spdlog::level::off);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* bytes = reinterpret_cast<const char*>(data);
@@ -155,5 +218,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     readRecords(QString::fromUtf8(bytes, static_cast<int>(size)));
     readTavikStream(bytes, length);
+    readHidReplies(bytes, length, size % 2 == 1);
     return 0;
 }

@@ -30,6 +30,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -63,6 +64,9 @@ class formScanTips;
 #endif
 class protocolClient;
 class setting;
+#if !KOZU_WINDOWS_BUILD
+class linuxUsbHotPlug;
+#endif
 class thCreateOcr;
 class picThread;
 class Ui_MainWindow;
@@ -108,8 +112,24 @@ public:
     // to ask it to stop. Without a stop function the protocol client's cancel
     // task is used. A close during a scan uses both.
     void setRunningScanTask(QFuture<void> task, std::function<void()> requestCancel = {});
+    // The drive letter of a volume unit mask: 'A' for bit 0, '[' when none
+    // of the 26 drive bits is set.
+    static char firstDriveFromMask(unsigned long unitMask);
+#if !KOZU_WINDOWS_BUILD
+    // The USB hot-plug watcher of the device in use; null until
+    // registerLinuxUsbDevice and after the close.
+    linuxUsbHotPlug* usbHotPlug() const {
+        return pUsbHotPlug;
+    }
+#endif
+    bool usbNotifyRegistered() const {
+        return bUsbNotifyRegistered;
+    }
+
     // Bound of the close's wait for a running scan task to end.
-    void setCloseScanWaitMs(int ms) { m_closeScanWaitMs = ms; }
+    void setCloseScanWaitMs(int ms) {
+        m_closeScanWaitMs = ms;
+    }
 
     // What the template and output-folder buttons do once their file dialog
     // has answered (an empty answer is a cancelled dialog).
@@ -118,47 +138,103 @@ public:
     void useOutputFolder(const QString& folder);
 
     // State for the other parts of the window and for checks.
-    const stMainUiLanguageShow& languageTexts() const { return stLanguageShow; }
-    QString uiLanguage() const { return strUiLanguage; }
-    QString deviceInfo() const { return strDeviceInfo; }
-    QString connectType() const { return strConnectType; }
-    QString deviceIp() const { return strDeviceIp; }
-    QString deviceMac() const { return strDeviceMac; }
-    QString usbVid() const { return strUsbVid; }
-    QString usbPid() const { return strUsbPid; }
-    QString shortName() const { return strShortName; }
-    QString outPutPath() const { return strOutPutPath; }
-    QString testMode() const { return strTestMode; }
-    QString testCfgName() const { return strTestCfgName; }
-    QString testOutPicName() const { return strTestOutPicName; }
-    QString openPushScan() const { return strOpenPushScan; }
-    QString portUiMode() const { return strPortUiMode; }
-    bool idScanOn() const { return bIDScan; }
-    bool pushScanOn() const { return isPushScanOn; }
+    const stMainUiLanguageShow& languageTexts() const {
+        return stLanguageShow;
+    }
+    QString uiLanguage() const {
+        return strUiLanguage;
+    }
+    QString deviceInfo() const {
+        return strDeviceInfo;
+    }
+    QString connectType() const {
+        return strConnectType;
+    }
+    QString deviceIp() const {
+        return strDeviceIp;
+    }
+    QString deviceMac() const {
+        return strDeviceMac;
+    }
+    QString usbVid() const {
+        return strUsbVid;
+    }
+    QString usbPid() const {
+        return strUsbPid;
+    }
+    QString shortName() const {
+        return strShortName;
+    }
+    QString outPutPath() const {
+        return strOutPutPath;
+    }
+    QString testMode() const {
+        return strTestMode;
+    }
+    QString testCfgName() const {
+        return strTestCfgName;
+    }
+    QString testOutPicName() const {
+        return strTestOutPicName;
+    }
+    QString openPushScan() const {
+        return strOpenPushScan;
+    }
+    QString portUiMode() const {
+        return strPortUiMode;
+    }
+    bool idScanOn() const {
+        return bIDScan;
+    }
+    bool pushScanOn() const {
+        return isPushScanOn;
+    }
     // Push scan: the listening port, the heartbeat's last connection report
     // (0 connecting, 1 failed, 2 connected) and the result window.
-    quint16 pushScanPort() const { return iPushScanPort; }
-    int tcpHeartConnect() const { return iTcpHeartConnect; }
+    quint16 pushScanPort() const {
+        return iPushScanPort;
+    }
+    int tcpHeartConnect() const {
+        return iTcpHeartConnect;
+    }
     bool pushScanListening() const;
-    formShowPushScanRet* pushScanResultWindow() const { return pFormShowPushScanRet; }
+    formShowPushScanRet* pushScanResultWindow() const {
+        return pFormShowPushScanRet;
+    }
     // Where the listening port comes from (by default a number drawn from
     // the push port range); checks hand in a port they hold.
-    void setPushPortDraw(std::function<int()> draw) { m_drawPushPort = std::move(draw); }
+    void setPushPortDraw(std::function<int()> draw) {
+        m_drawPushPort = std::move(draw);
+    }
     // Shorter heartbeat timers for checks; used by the next start.
     void setTcpHeartTiming(const kozu::scanner::heart::HeartTiming& timing) {
         m_tcpHeartTiming = timing;
     }
-    int closeCount() const { return iCloseCount; }
-    int cancelRetryLimit() const { return iCacelScanMaxCount; }
-    int cancelRetryCount() const { return iCacelScanCount; }
+    int closeCount() const {
+        return iCloseCount;
+    }
+    int cancelRetryLimit() const {
+        return iCacelScanMaxCount;
+    }
+    int cancelRetryCount() const {
+        return iCacelScanCount;
+    }
     bool cancelRetrying() const;
     int cancelRetryIntervalMs() const;
     // The interval unit of the cancel's retry timer (1 ms a unit by
     // default); checks shorten it.
-    void setCancelRetryUnitMs(double unitMs) { m_cancelRetryUnit = unitMs; }
-    pScannerParam scanParamEn() const { return pScanParamEn; }
-    pScannerParam scanParamCh() const { return pScanParamCh; }
-    const kozu::scanner::FramelessFrame& frame() const { return m_frame; }
+    void setCancelRetryUnitMs(double unitMs) {
+        m_cancelRetryUnit = unitMs;
+    }
+    pScannerParam scanParamEn() const {
+        return pScanParamEn;
+    }
+    pScannerParam scanParamCh() const {
+        return pScanParamCh;
+    }
+    const kozu::scanner::FramelessFrame& frame() const {
+        return m_frame;
+    }
 
     // The device's error bits as words: Chinese, English and Russian over the
     // common bit assignment, and the GQ family's own assignment in Chinese.
@@ -189,11 +265,7 @@ signals:
     void sendScanCotinueUiResult(bool isEnd);
     void sendStartScan(pScannerParam pScan, bool bSet, QString dstPath, QString deviceInfo);
     void sendRestartDevice();
-#if KOZU_WINDOWS_BUILD
     void sigUsbExit(bool isScan, bool bInsert);
-#else
-    void sigUsbExit(bool isScan);
-#endif
     void sigStopTcpHeart();
     void sigStartTcpHeart();
     void sigSetUiPushScan(bool bWork);
@@ -209,6 +281,10 @@ signals:
     void sendToneCureImage(cv::Mat mat, int colorType, QString inputMsg, QString outputMsg);
 
 public slots:
+    // A USB arrival (true) or departure (false) of the device in use, from
+    // the hot-plug watcher's thread.
+    void deviceHotplugSlot(bool isAttached);
+
     void onMinimizeClicked();
     void onMaximizeClicked();
 
@@ -275,6 +351,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The Windows build's device-change messages; returns false so that
+    // Qt's own handling goes on.
+    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
 
 private:
     // Construction steps.
@@ -292,9 +371,23 @@ private:
     // The status line: connection, device name, address and both versions.
     QString statusLineText(const QString& name, const QString& serverVersion) const;
     void showSettingsDialog();
-    // The USB notifications of the device in use.
+    // The USB notifications of the device in use (mainwindow_usb.cpp).
     void registerUsbDevice();
     void registerLinuxUsbDevice();
+    // Deregisters and deletes the hot-plug watcher, when there is one.
+    void releaseUsbHotPlug();
+    // A scan runs: the scan button does not show its idle text.
+    bool scanShownRunning() const;
+    void showUsbConnected(const QString& connectWord);
+    void showUsbDisconnected(const QString& connectWord);
+    void showUsbUnpluggedBox();
+#if KOZU_WINDOWS_BUILD
+    void handleDeviceChange(std::uintptr_t event, const void* record);
+    void usbInterfaceArrived(const QString& path);
+    void usbInterfaceRemoved(const QString& path);
+#else
+    linuxUsbHotPlug* pUsbHotPlug = nullptr;  // child of the window
+#endif
     // The close handling's stop of a running scan.
     void stopRunningScanTask();
     // The status display's steps, each with mutexStatus held by the caller.

@@ -94,10 +94,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         CLIENT_LOG_INFO("stop thread query status");
     }
 
-#if !KOZU_WINDOWS_BUILD
-    // The USB hot-plug watcher comes with the USB events of this build; until
-    // then none is registered.
-#endif
+    // The USB hot-plug watcher's thread ends before the window goes.
+    releaseUsbHotPlug();
 
     event->accept();
 }

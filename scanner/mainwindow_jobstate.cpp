@@ -1,5 +1,4 @@
-// What the main window keeps of the settings dialog's reports, and the USB
-// events of the device in use before those are built.
+// What the main window keeps of the settings dialog's reports.
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -32,17 +31,4 @@ void MainWindow::getCutSize(QRect rect, QSize size) {
     } else {
         CLIENT_LOG_INFO("cut rectangle invalid, no cut");
     }
-}
-
-// --- USB events -------------------------------------------------------------------
-
-void MainWindow::registerUsbDevice() {
-    // The device notifications of this build come with the USB events; until
-    // then none is registered.
-    bUsbNotifyRegistered = false;
-}
-
-void MainWindow::registerLinuxUsbDevice() {
-    // The libusb hot-plug watcher comes with the USB events of the Linux
-    // build; until then none is registered.
 }

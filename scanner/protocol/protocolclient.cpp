@@ -229,16 +229,6 @@ bool protocolClient::doGetThreadSearhScanStatus(bool) {
     return true;
 }
 
-void protocolClient::winUsbGetThScanStatus(KozuMfpGetDeviceStateResult* kozu) {
-    CLIENT_LOG_INFO("get winUsb ThScanStatus...........");
-    delete kozu;
-}
-
-void protocolClient::linuxLibUsbGetThScanStatus(KozuMfpGetDeviceStateResult* kozu, bool) {
-    CLIENT_LOG_INFO("net doGetThreadSearhScanStatus.....");
-    delete kozu;
-}
-
 void protocolClient::getThreadScanResult(bool, bool, QString, QVector<QString>) {}
 
 void protocolClient::getThreadScanTime(int size, QString startTime, QString endTime,

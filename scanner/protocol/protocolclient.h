@@ -66,12 +66,9 @@ public:
     void startQueryTh();
     void stopQueryTh();
     void exitWithStopThQuery();
-    // The main window's report of a USB arrival or removal.
-#if KOZU_WINDOWS_BUILD
+    // The main window's report of a USB arrival (`bInsert`) or removal
+    // (`isScan`: a scan runs), in both builds.
     void usbExit(bool isScan, bool bInsert);
-#else
-    void usbExit(bool isScan);
-#endif
     // The pauses of the status worker's loops; tests shorten them.
     void setStatusPollTiming(const kozu::scanner::StatusPollTiming& timing);
 
@@ -227,7 +224,12 @@ private:
     // Hands a state to the main window, or deletes it when nobody receives
     // it (no receiver, or this object is being destroyed).
     void relayState(KozuMfpGetDeviceStateResult* state, bool restart);
-    static void noteOriginalSize(const KozuMfpGetDeviceStateResult& state);
+    // Stores the state's page source size in OriginalSize (the feeder's
+    // wins over the platen's when both are known) with the given log lines;
+    // `sizeLog` adds the line with the size kept.
+    static void noteOriginalSize(const KozuMfpGetDeviceStateResult& state,
+                                 const char* platenLog = "is 玻璃台",
+                                 const char* feederLog = "is 送稿器", bool sizeLog = true);
     // The own session of the status side, made when there is none; null when
     // a USB cancel holds the session.
     KozuMfpClinet* ownSessionForState();

@@ -224,16 +224,19 @@ void protocolClient::relayState(KozuMfpGetDeviceStateResult* state, bool restart
     emit sendScanStatus(state, restart);
 }
 
-void protocolClient::noteOriginalSize(const KozuMfpGetDeviceStateResult& state) {
+void protocolClient::noteOriginalSize(const KozuMfpGetDeviceStateResult& state,
+                                      const char* platenLog, const char* feederLog, bool sizeLog) {
     if (state.PlatenSource != kUnknownSource) {
-        CLIENT_LOG_INFO("is 玻璃台");
+        CLIENT_LOG_INFO("{}", platenLog);
         OriginalSize.set(state.PlatenSource);
     }
     if (state.FeederSource != kUnknownSource) {
-        CLIENT_LOG_INFO("is 送稿器");
+        CLIENT_LOG_INFO("{}", feederLog);
         OriginalSize.set(state.FeederSource);
     }
-    CLIENT_LOG_INFO("scan page size is {}", OriginalSize.get().toStdString());
+    if (sizeLog) {
+        CLIENT_LOG_INFO("scan page size is {}", OriginalSize.get().toStdString());
+    }
 }
 
 // ---- Reports of the worker -------------------------------------------------
@@ -334,6 +337,80 @@ void protocolClient::linuxUsbGetThScanStatus(bool isConnet) {
     CLIENT_LOG_INFO("doGetScanStatus finish...");
 }
 
+void protocolClient::linuxLibUsbGetThScanStatus(KozuMfpGetDeviceStateResult* kozu, bool isConnet) {
+    if (isClosing) {
+        delete kozu;
+        return;
+    }
+    CLIENT_LOG_INFO("net doGetThreadSearhScanStatus.....");
+#if KOZU_WINDOWS_BUILD
+    // This build has no libusb devices.
+    Q_UNUSED(isConnet);
+    delete kozu;
+#else
+    if (!isConnet) {
+        // The status loop gave up; it sends no state with this report.
+        delete kozu;
+        CLIENT_LOG_INFO("device not connect");
+        if (dropSessionUnlessCancelling() == SessionDrop::HeldByCancel) {
+            CLIENT_LOG_WARN("cacel scan uses the client, keep it");
+        }
+        emit sendScanErrorCode(stProtocolLanguageShow.strDisconnect, QString());
+        return;
+    }
+    if (isRestart) {
+        CLIENT_LOG_INFO("linux usb restart first get device config...");
+    }
+    if (!kozu) {
+        CLIENT_LOG_INFO("GetDeviceState fail... ");
+        relayState(nullptr, isRestart);
+        return;
+    }
+    if (isNeedScanInit) {
+        scanWinUsbInit();
+        isNeedScanInit = false;
+    }
+    const bool restart = isRestart.exchange(false);
+    CLIENT_LOG_INFO("linux usb GetDeviceState success... ");
+    CLIENT_LOG_INFO("linux usb scan status is {}", kozu->ToJson().toStdString());
+    noteOriginalSize(*kozu);
+    relayState(kozu, restart);
+    CLIENT_LOG_INFO("linux usb doGetScanStatus finish...");
+#endif
+}
+
+void protocolClient::winUsbGetThScanStatus(KozuMfpGetDeviceStateResult* kozu) {
+    if (isClosing) {
+        delete kozu;
+        return;
+    }
+    CLIENT_LOG_INFO("get winUsb ThScanStatus...........");
+#if !KOZU_WINDOWS_BUILD
+    // This build has no WinUSB devices.
+    delete kozu;
+#else
+    if (isRestart) {
+        CLIENT_LOG_INFO("win usb restart first get device config...");
+    }
+    if (!kozu) {
+        CLIENT_LOG_INFO("GetDeviceState fail... ");
+        relayState(nullptr, isRestart);
+        return;
+    }
+    if (isNeedScanInit) {
+        // The first state after a restart only brings the configuration.
+        scanWinUsbInit();
+        isNeedScanInit = false;
+        delete kozu;
+        return;
+    }
+    CLIENT_LOG_INFO("GetDeviceState success status is {}", kozu->ToJson().toStdString());
+    noteOriginalSize(*kozu, "is Platen", "is Feeder", false);
+    relayState(kozu, isRestart);
+    CLIENT_LOG_INFO("doGetScanStatus finish...");
+#endif
+}
+
 void protocolClient::getReStartUsbQueryTh() {
     isRestart = true;
     isNeedScanInit = true;
@@ -364,14 +441,8 @@ void protocolClient::getReStartUsbQueryTh() {
 
 // ---- USB arrival and removal -----------------------------------------------
 
-#if KOZU_WINDOWS_BUILD
 void protocolClient::usbExit(bool isScan, bool bInsert) {
     CLIENT_LOG_INFO("stop usb scan check is scaning is {} insert is {}", isScan, bInsert);
-#else
-void protocolClient::usbExit(bool isScan) {
-    const bool bInsert = false;
-    CLIENT_LOG_INFO("stop usb scan check is scaning is {}", isScan);
-#endif
     CLIENT_LOG_INFO("isStopThQuery is {}", isStopThQuery.load());
     if (bInsert) {
         CLIENT_LOG_INFO("usb insert");

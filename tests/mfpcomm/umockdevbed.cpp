@@ -38,6 +38,15 @@ bool UmockdevBed::addDevices(const std::string& description, std::string* error)
     return report(ok, failure, error);
 }
 
+void UmockdevBed::uevent(const std::string& sysfsPath, const std::string& action) {
+    umockdev_testbed_uevent(static_cast<UMockdevTestbed*>(m_bed), sysfsPath.c_str(),
+                            action.c_str());
+}
+
+void UmockdevBed::removeDevice(const std::string& sysfsPath) {
+    umockdev_testbed_remove_device(static_cast<UMockdevTestbed*>(m_bed), sysfsPath.c_str());
+}
+
 bool UmockdevBed::loadIoctl(const std::string& deviceNode, const std::string& scriptFile,
                             std::string* error) {
     GError* failure = nullptr;

@@ -42,12 +42,25 @@ TEST(UsbIdMatch, TextsAreReadAsAlignedIdsOfAnyCase) {
         quint16 id;
         bool names;
     } cases[] = {
-        {"0231", 0x0231, true},     {"02310275", 0x0275, true},
-        {"02310275", 0x0231, true}, {"02310275", 0x3102, false},  // a run across two ids is no id
-        {"027A", 0x027a, true},     {"027a", 0x027A, true},
-        {"206D", 0x206d, true},     {"0232", 0x0231, false},
-        {"231", 0x0231, false},     {"0231027", 0x0275, false},  // a trailing piece is no id
+        {"0231", 0x0231, true},
+        {"02310275", 0x0275, true},
+        {"02310275", 0x0231, true},
+        {"02310275", 0x3102, false},  // a run across two ids is no id
+        {"027A", 0x027a, true},
+        {"027a", 0x027A, true},
+        {"206D", 0x206d, true},
+        {"0232", 0x0231, false},
+        {"231", 0x0231, false},
+        {"0231027", 0x0275, false},  // a trailing piece is no id
         {"", 0x0231, false},
+        // A hexadecimal prefix and blanks are no part of an id.
+        {"0x206D", 0x206d, true},
+        {"0X206d", 0x206d, true},
+        {" 206D ", 0x206d, true},
+        {"0x0231 0x0275", 0x0275, true},
+        {"0x0231 0x0275", 0x3102, false},
+        {"0x206E", 0x206d, false},
+        {"x206D", 0x206d, false},  // a lone 'x' is no prefix: the id is off by one
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kozu::usb::idListNames(c.text, c.id), c.names) << c.text << " " << c.id;

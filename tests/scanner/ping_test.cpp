@@ -1,9 +1,11 @@
 // The reachability test by ping, against a stand-in ping program put first on
-// PATH: no real ping is ever started.
+// PATH, and once with the real ping against loopback, only inside a network
+// namespace that holds nothing but loopback.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkInterface>
 #include <QTemporaryDir>
 
 #include "common/pingcheck.h"
@@ -103,6 +105,38 @@ TEST_F(PingTest, NotAPlainIpv4LiteralStartsNothing) {
         EXPECT_FALSE(vonnCommon::isPingOk(QString::fromUtf8(address))) << address;
     }
     EXPECT_FALSE(QFile::exists(argsFile()));
+}
+
+TEST_F(PingTest, UnstartablePingIsNoAnswer) {
+    // Nothing named ping on the search path at all, then one that cannot be
+    // run.
+    qputenv("PATH", QFile::encodeName(dir.path()));
+    EXPECT_FALSE(vonnCommon::isPingOk(QStringLiteral("127.0.0.1")));
+    QFile script(dir.filePath("ping"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QByteArray("#!/bin/sh\necho '") + kReplyLine + "'\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_FALSE(vonnCommon::isPingOk(QStringLiteral("127.0.0.1")));
+}
+
+// True when every network interface this process sees is a loopback one: a
+// namespace of the tests' own, never the host's.
+bool onlyLoopbackHere() {
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& netInterface : interfaces) {
+        if (!netInterface.flags().testFlag(QNetworkInterface::IsLoopBack)) {
+            return false;
+        }
+    }
+    return !interfaces.isEmpty();
+}
+
+TEST(PingReal, LoopbackAnswersInsideTheTestsOwnNamespace) {
+    if (!onlyLoopbackHere()) {
+        GTEST_SKIP() << "pings only inside a network namespace of the tests' own";
+    }
+    EXPECT_TRUE(vonnCommon::isPingOk(QStringLiteral("127.0.0.1")));
 }
 
 TEST(PingRules, Ipv4Literals) {

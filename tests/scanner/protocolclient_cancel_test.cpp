@@ -228,11 +228,7 @@ TEST_F(ProtocolCancelTest, UsbCancelWithoutSessionWithoutReplyOrAfterRemoval) {
             return client.scanFailRetWithThreadRestart(false, false);
         });
         // The removal waits for the cancel, which waits for the scan's end.
-#if KOZU_WINDOWS_BUILD
         client.usbExit(false, false);
-#else
-        client.usbExit(false);
-#endif
         EXPECT_FALSE(Peer::usbCancelRunning(client));
         ASSERT_TRUE(cancel.wait());
         ASSERT_TRUE(end.wait());

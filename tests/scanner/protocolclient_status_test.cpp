@@ -332,21 +332,13 @@ TEST_F(ProtocolStatusTest, ScanWaitEndsAtOnceWhereNoRunSendsAStopResult) {
 
 TEST_F(ProtocolStatusTest, UsbRemovalWaitsForTheScanToEnd) {
     const QString info = QStringLiteral("scan-winUsb;") + kNobodyAddress + QLatin1Char(';');
-    const auto removed = [](protocolClient& client, bool isScan) {
-#if KOZU_WINDOWS_BUILD
-        client.usbExit(isScan, false);
-#else
-        client.usbExit(isScan);
-#endif
-    };
+    const auto removed = [](protocolClient& client, bool isScan) { client.usbExit(isScan, false); };
     {
         SCOPED_TRACE("outside a scan, with no cancel running");
         protocolClient client(info);
-#if KOZU_WINDOWS_BUILD
         client.usbExit(false, false);
         client.usbExit(false, true);
         EXPECT_FALSE(Peer::usbDetached(client));
-#endif
         removed(client, false);
         EXPECT_TRUE(Peer::usbDetached(client));
         EXPECT_TRUE(Peer::queryStopped(client));
@@ -370,3 +362,141 @@ TEST_F(ProtocolStatusTest, UsbRemovalWaitsForTheScanToEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+KozuMfpGetDeviceStateResult* madeState(const char* platen, const char* feeder) {
+    return new KozuMfpGetDeviceStateResult(
+        QString(R"({"PlatenSource":"%1","FeederSource":"%2","DeviceState":"Ready"})")
+            .arg(QLatin1String(platen), QLatin1String(feeder)));
+}
+
+// Everything the handlers tell the main window; the state slot deletes every
+// state it receives, as the window's does.
+struct UsbReports {
+    explicit UsbReports(protocolClient& client) {
+        QObject::connect(&client, &protocolClient::sendScanStatus,
+                         [this](KozuMfpGetDeviceStateResult* state, bool restart) {
+                             states.append({state != nullptr, restart});
+                             delete state;
+                         });
+        QObject::connect(&client, &protocolClient::sendScanErrorCode,
+                         [this](QString state, QString code) {
+                             codes.append({state, code});
+                         });
+    }
+    QVector<QPair<bool, bool>> states;  // (a state came, isRestart)
+    QVector<QPair<QString, QString>> codes;
+};
+
+// A device word the handlers' set-up step can never reach.
+const QString kUnreachableUsb = QStringLiteral("scan-winUsb;127.0.3.4;");
+
+}  // namespace
+
+#if !KOZU_WINDOWS_BUILD
+
+TEST_F(ProtocolStatusTest, LibusbStatesSetUpOnceAndKeepThePageSourceSize) {
+    protocolClient client(kUnreachableUsb);
+    UsbReports reports(client);
+    ASSERT_TRUE(Peer::configPending(client));
+    Peer::setRestartFlag(client, true);
+
+    // A poll without a state changes neither flag.
+    Peer::libusbState(client, nullptr, true);
+    ASSERT_EQ(reports.states.size(), 1);
+    EXPECT_EQ(reports.states.at(0), qMakePair(false, true));
+    EXPECT_TRUE(Peer::restartFlag(client));
+    EXPECT_TRUE(Peer::configPending(client));
+
+    struct Case {
+        const char* platen;
+        const char* feeder;
+        const char* kept;
+    } cases[] = {
+        {"a4", "unknown", "a4"},
+        {"a4", "b5", "b5"},  // the feeder wins
+        {"unknown", "unknown", "b5"},
+        {"unknown", "letter", "letter"},
+    };
+    protocolClient::OriginalSize.set(QStringLiteral("A4"));
+    int answered = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.platen + std::string("/") + c.feeder);
+        const int codesBefore = reports.codes.size();
+        Peer::libusbState(client, madeState(c.platen, c.feeder), true);
+        ++answered;
+        ASSERT_EQ(reports.states.size(), 1 + answered);
+        // The first answered state runs the set-up (which cannot reach this
+        // device and says so) and carries the restart mark; later ones
+        // neither.
+        EXPECT_EQ(reports.states.last(), qMakePair(true, answered == 1));
+        EXPECT_EQ(reports.codes.size() > codesBefore, answered == 1);
+        EXPECT_FALSE(Peer::configPending(client));
+        EXPECT_FALSE(Peer::restartFlag(client));
+        EXPECT_EQ(protocolClient::OriginalSize.get(), QString::fromLatin1(c.kept));
+    }
+}
+
+TEST_F(ProtocolStatusTest, LibusbGiveUpDropsTheSessionAndReportsDisconnect) {
+    protocolClient client(kUnreachableUsb);
+    UsbReports reports(client);
+    ASSERT_NE(Peer::scanSession(client), nullptr);
+    ASSERT_TRUE(client.hasSession());
+    Peer::libusbState(client, nullptr, false);
+    EXPECT_FALSE(client.hasSession());
+    EXPECT_TRUE(reports.states.isEmpty());
+    ASSERT_EQ(reports.codes.size(), 1);
+    EXPECT_EQ(reports.codes.at(0).first, QStringLiteral("disconnect"));
+    EXPECT_EQ(reports.codes.at(0).first, client.languageTexts().strDisconnect);
+    EXPECT_TRUE(reports.codes.at(0).second.isEmpty());
+    // Without a session the report is the same.
+    Peer::libusbState(client, nullptr, false);
+    EXPECT_EQ(reports.codes.size(), 2);
+}
+
+TEST_F(ProtocolStatusTest, WinUsbHandlerOfThisBuildOnlyLogs) {
+    protocolClient client(kUnreachableUsb);
+    UsbReports reports(client);
+    Peer::winUsbState(client, madeState("a4", "unknown"));
+    EXPECT_TRUE(reports.states.isEmpty());
+    EXPECT_TRUE(reports.codes.isEmpty());
+    EXPECT_TRUE(Peer::configPending(client));
+}
+
+#else
+
+TEST_F(ProtocolStatusTest, WinUsbStatesSetUpOnceAndKeepTheRestartMark) {
+    protocolClient client(kUnreachableUsb);
+    UsbReports reports(client);
+    Peer::setRestartFlag(client, true);
+    protocolClient::OriginalSize.set(QStringLiteral("A4"));
+
+    // The first state only brings the set-up: no report of it.
+    Peer::winUsbState(client, madeState("b5", "unknown"));
+    EXPECT_FALSE(Peer::configPending(client));
+    EXPECT_TRUE(reports.states.isEmpty());
+    EXPECT_EQ(protocolClient::OriginalSize.get(), QStringLiteral("A4"));
+
+    Peer::winUsbState(client, madeState("a4", "unknown"));
+    Peer::winUsbState(client, madeState("a4", "letter"));
+    Peer::winUsbState(client, nullptr);
+    // The restart mark is read, never cleared.
+    const QVector<QPair<bool, bool>> expected{{true, true}, {true, true}, {false, true}};
+    EXPECT_EQ(reports.states, expected);
+    EXPECT_TRUE(Peer::restartFlag(client));
+    EXPECT_EQ(protocolClient::OriginalSize.get(), QStringLiteral("letter"));
+}
+
+TEST_F(ProtocolStatusTest, LibusbHandlerOfThisBuildOnlyLogs) {
+    protocolClient client(kUnreachableUsb);
+    UsbReports reports(client);
+    ASSERT_NE(Peer::scanSession(client), nullptr);
+    Peer::libusbState(client, madeState("a4", "unknown"), true);
+    Peer::libusbState(client, nullptr, false);
+    EXPECT_TRUE(reports.states.isEmpty());
+    EXPECT_TRUE(reports.codes.isEmpty());
+    EXPECT_TRUE(client.hasSession());
+}
+
+#endif

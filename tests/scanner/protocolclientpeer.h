@@ -47,4 +47,16 @@ public:
     static bool usbCancelRunning(const protocolClient& client) { return client.isUsbCacelScan; }
     static bool scanTaskFinished(const protocolClient& client) { return client.isScanTaskFinish; }
     static bool usbDetached(const protocolClient& client) { return client.isUsbDetach; }
+
+    // The USB state handlers, as the status thread's reports reach them.
+    static void libusbState(protocolClient& client, KozuMfpGetDeviceStateResult* state,
+                            bool connected) {
+        client.linuxLibUsbGetThScanStatus(state, connected);
+    }
+    static void winUsbState(protocolClient& client, KozuMfpGetDeviceStateResult* state) {
+        client.winUsbGetThScanStatus(state);
+    }
+    static bool configPending(const protocolClient& client) { return client.isNeedScanInit; }
+    static bool restartFlag(const protocolClient& client) { return client.isRestart; }
+    static void setRestartFlag(protocolClient& client, bool on) { client.isRestart = on; }
 };

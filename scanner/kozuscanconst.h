@@ -72,6 +72,12 @@ static const QString DEVICE_NAME_UI_SET_MODEL_SKARN = QStringLiteral(
     "Norvale.RLU-GJ8%Norvale.RLO-GQ8%Norvale.RHA-J958QH%Norvale.RLU-GJ8Z(Halcy)%"
     "Norvale.RLU-PJ8Z%");
 
+// Resolutions of the settings dialog's pre-scan: the single-scan family's,
+// the others'. The main window's crop scales a region drawn on the preview
+// by the scan's resolution over the pre-scan's.
+inline constexpr int PREVIEW_RESOLUTION = 100;
+inline constexpr int SKARN_PREVIEW_RESOLUTION = 300;
+
 // Language keys.
 static const QString IS_CHINESE_SHOW = QStringLiteral("chinese");
 static const QString IS_ENGLISH_SHOW = QStringLiteral("english");

@@ -45,7 +45,6 @@ const QString kSourcePlaten = QStringLiteral("platen");
 
 // A resolution of 0 counts as this many dots per inch for the crop's scale.
 constexpr int kCropDefaultResolution = 200;
-constexpr int kCropScaleDivisor = 100;
 constexpr int kCropJpegQuality = 100;
 // Highest "(n)" tried for a crop file whose name is taken.
 constexpr int kMaxCropNameSuffix = 9999;
@@ -192,13 +191,14 @@ void MainWindow::cropFirstPage(int resolution) {
                            QStringLiteral("-cut.") + strPicSuffix;
     const QString target = freeFilePath(wanted);
 
+    // The rectangle is in pixels of the settings dialog's pre-scan: the
+    // single-scan family pre-scans at 300 dpi, the others at 100 dpi.
     const int dpi = resolution == 0 ? kCropDefaultResolution : resolution;
-    const int scale = dpi / kCropScaleDivisor;
-    QRect area(scale * rectCut.left(), scale * rectCut.top(), scale * rectCut.width(),
-               scale * rectCut.height());
-    if (vonnCommon::checkIsRightDevice(vonnCommon::getSkarn(), vonnCommon::getDeviceName())) {
-        area = rectCut;
-    }
+    const bool singleScan =
+        vonnCommon::checkIsRightDevice(vonnCommon::getSkarn(), vonnCommon::getDeviceName());
+    const int scale = dpi / (singleScan ? SKARN_PREVIEW_RESOLUTION : PREVIEW_RESOLUTION);
+    const QRect area(scale * rectCut.left(), scale * rectCut.top(), scale * rectCut.width(),
+                     scale * rectCut.height());
     CLIENT_LOG_INFO("cut x {} y {} w {} h {}", area.x(), area.y(), area.width(), area.height());
     rectCut = QRect();
 
@@ -250,7 +250,11 @@ void MainWindow::runSelfTest() {
     QRect region;
     QStringList tolerances;
     if (pSetting) {
-        pSetting->getScanTestRoi(region);
+        if (!pSetting->getScanTestRoi(region)) {
+            // No region taken: the analysis checks its own default region.
+            CLIENT_LOG_INFO("no test region taken use the default region");
+            region = QRect(0, 0, 0, 0);
+        }
         tolerances = pSetting->getScanTestPar();
     }
     const int upper = tolerances.value(0).toInt();

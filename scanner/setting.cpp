@@ -62,6 +62,8 @@ setting::setting() : QWidget(nullptr), ui(std::make_unique<settingForm>()), m_fr
         tracked->setMouseTracking(true);
     }
     m_frame.setCursorSetter([this](int zone) { setCursorShape(zone); });
+    // The crop region is drawn on the preview picture.
+    ui->labelView->installEventFilter(this);
 
     m_skin = vonnCommon::getUiSkinType();
     applySkin();

@@ -5,14 +5,20 @@
 // process. It edits the main window's two scan parameter records in place
 // and announces every change with sendScanSetting.
 
+#include <QColor>
+#include <QFuture>
+#include <QImage>
 #include <QMap>
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "look/framelessframe.h"
@@ -25,6 +31,7 @@
 #endif
 
 class QComboBox;
+class QMouseEvent;
 class settingForm;
 
 class setting : public QWidget {
@@ -73,6 +80,15 @@ public:
     bool init(const QString& outputFolder, const QString& deviceInfo);
     // The template of every device outside the single-scan family.
     void initSetUiShowEn();
+    // The template of the single-scan family (the devices of the Skarn model
+    // list) and the device tests that pick its variants.
+    void initSKARNSetUiShowEn();
+    bool checkIsMultiScan(const QString& deviceName);
+    bool checkIsGQModeScan();
+#if KOZU_WINDOWS_BUILD
+    // -1 no new size list; 1 the new size list; 2 the duplex size list.
+    int checkIsOriSizeNew();
+#endif
     void clearAllMaps();
     void setIsSKARN(bool skarn);
     // Writes [Show] Dpi1200 of the main ini.
@@ -102,10 +118,60 @@ public:
     // user how it went. True when the archive was written.
     bool exportLogsTo(const QString& folder);
 
+    // --- Preview page ------------------------------------------------------------
+    // The pre-scan's scan: the record, the output folder and the device info
+    // string in, the result files out. Runs on the global thread pool.
+    using PreScanTask = std::function<QVector<QString>(KozuScannerParam, QString, QString)>;
+    // Replaces the protocol client's scan (and its stop of the status
+    // polling) in tests; an empty task restores it.
+    void setPreScanTaskForTests(PreScanTask task);
+    // Makes the fresh preview record.
+    void initPreScanParam();
+    // Waits in a nested event loop until the pre-scan task ends, then shows
+    // its first page.
+    void waitForPreScanFinish(QFuture<QVector<QString>> const& future);
+    // Loads and shows the first pre-scan file.
+    void showPrePic();
+    // Shows the preview picture with the drawn region.
+    void paintEventPreView();
+    // Resets the page for a new device (run by init).
+    void initPreViewerUi();
+
+    const KozuScannerParam* preScanParam() const {
+        return paramPre.get();
+    }
+    const QVector<QString>& preScanFiles() const {
+        return vecPreScanFiles;
+    }
+    const QPixmap* previewPixmap() const {
+        return viewPixmap.get();
+    }
+    double previewScale() const {
+        return m_scaleX;
+    }
+    // The drawn region in pixels of the shown picture; empty when none.
+    QRect previewRegion() const {
+        return m_roiRect;
+    }
+    // Where the shown picture lies in the preview label; empty when none.
+    QRect shownPreviewRect() const;
+
     // --- Scan-test page ----------------------------------------------------------
-    // The detection region in the template picture's pixels; the null
-    // rectangle until a region has been taken. Always true.
+    // The detection region in the template picture's pixels; false (and the
+    // null rectangle) until a region has been taken.
     bool getScanTestRoi(QRect& rect);
+    // Draws the check region over the shown template picture.
+    void paintEventViewTest();
+    const QPixmap* testPixmap() const {
+        return viewPixmapTest.get();
+    }
+    // The taken region in pixels of the shown template; its frame colour.
+    QRect testRegion() const {
+        return m_roiRectTest;
+    }
+    QColor testRegionColour() const {
+        return m_colorTest;
+    }
     // The two colour tolerances as decimal texts: the positive deviation,
     // then the negative one.
     QStringList getScanTestPar();
@@ -238,6 +304,17 @@ private slots:
     void on_btnClearAllPics_clicked();
     void on_btnLogOut_clicked();
 
+    // Scan-test page.
+    void on_chTestMode_clicked();
+    void on_btnGetTestPic_clicked();
+    void on_btnGetTestPicRoi_clicked();
+
+    // Preview page.
+    void on_btnGetPreview_clicked();
+    void on_btnGetRoi_clicked();
+    void on_btnCancelRoi_clicked();
+    void on_btnClearPreview_clicked();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -272,6 +349,17 @@ private:
     // format box back on the applied format when it fails.
     bool acceptPasswordField();
 #endif
+    // A single-scan correction: the token into the token record, its display
+    // word into the other, saved (and sent) under `key`.
+    void correctSingleScanValue(QString KozuScannerParam::*member, const QString& token,
+                                const QString& key);
+    void setPreviewButtonsEnabled(bool on);
+    // Writes [Test] IsTestModel from the check box and tells the main window.
+    void storeTestMode(const char* logText);
+    // Drawing the crop region on the preview label; true when the event
+    // was used for it.
+    bool previewMouseEvent(QMouseEvent* event);
+
     // Writes one value of the main ini.
     static void writeMainIni(const QString& group, const QString& key, const QString& value);
     void removeScanTestPage();
@@ -320,7 +408,15 @@ private:
     QString strUsbVidPid;
     QString strOutPutPath;  // the last non-empty output folder
     QString strTestPicPath;
+    // Scan-test page.
+    QImage imageTest;
+    std::unique_ptr<QPixmap> viewPixmapTest;
+    double m_scaleTestX = 0.0;
+    double m_scaleTestY = 0.0;
+    QRect m_roiRectTest;     // the taken check region, shown pixels
     QRect m_roiRectTestPic;  // the taken detection region, template pixels
+    QColor m_colorTest;
+    bool m_testRoiTaken = false;
 
     // Texts of the current language.
     stSetUiLanguageShow m_texts;
@@ -329,6 +425,18 @@ private:
 
     int m_skin = 0;
     int m_osType = 0;
+
+    // Preview page.
+    std::unique_ptr<KozuScannerParam> paramPre;
+    QVector<QString> vecPreScanFiles;
+    QImage imagePre;
+    std::unique_ptr<QPixmap> viewPixmap;
+    double m_scaleX = 0.0;
+    double m_scaleY = 0.0;
+    QRect m_roiRect;  // the crop region in shown pixels
+    QPoint m_roiAnchor;
+    bool m_roiDragging = false;
+    PreScanTask m_preScanTask;
 
     kozu::scanner::FramelessFrame m_frame;
     int m_testPageMoves = 0;  // debug trace only

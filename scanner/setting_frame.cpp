@@ -90,6 +90,15 @@ void setting::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool setting::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->labelView) {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+             type == QEvent::MouseButtonRelease) &&
+            previewMouseEvent(static_cast<QMouseEvent*>(event))) {
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (m_languageCopy != IS_CHINESE_SHOW) {
         return false;
     }

@@ -73,13 +73,15 @@ bool setting::init(const QString& outputFolder, const QString& deviceInfo) {
 #else
     isSkarn = singleScan;
 #endif
-    if (!singleScan && family::showsColorTips(name, vonnCommon::getShowAllDevices())) {
-        CLIENT_LOG_INFO("show tips");
-        ui->labelShowText->setText(m_texts.strColorTips);
+    if (singleScan) {
+        initSKARNSetUiShowEn();
+    } else {
+        if (family::showsColorTips(name, vonnCommon::getShowAllDevices())) {
+            CLIENT_LOG_INFO("show tips");
+            ui->labelShowText->setText(m_texts.strColorTips);
+        }
+        initSetUiShowEn();
     }
-    // The single-scan family's own lists are not built yet: every family
-    // gets the common lists.
-    initSetUiShowEn();
 
     if (!outputFolder.isEmpty() && !initLogManage()) {
         return false;
@@ -107,6 +109,8 @@ bool setting::init(const QString& outputFolder, const QString& deviceInfo) {
     if (!outputFolder.isEmpty()) {
         strOutPutPath = outputFolder;
     }
+    paramPre.reset();
+    initPreViewerUi();
 #if KOZU_WINDOWS_BUILD
     checkIsSupportBlackJpg(false);
 #endif

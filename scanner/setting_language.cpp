@@ -63,8 +63,8 @@ void setting::initLanguageShow() {
     QTranslator translator;
     m_languageCopy = language;
 
-    ui->btnGetRoi->hide();
-    ui->btnCancelRoi->hide();
+    // The crop region's buttons are offered in every language: the region is
+    // drawn on the preview picture.
 
     QStringList rules;
     if (vonnCommon::getUiQss().toUpper() == QLatin1String("NO")) {
@@ -83,15 +83,9 @@ void setting::initLanguageShow() {
 
     QString translationFile;
     if (language == IS_ENGLISH_SHOW) {
-        CLIENT_LOG_INFO("english show not need roi function");
-        ui->btnGetRoi->hide();
-        ui->btnCancelRoi->hide();
         ui->gBPushScan->hide();
         translationFile = programFolder + kEnglishFile;
     } else if (language == IS_RUSSIAN_SHOW) {
-        CLIENT_LOG_INFO("russian not need roi function");
-        ui->btnGetRoi->hide();
-        ui->btnCancelRoi->hide();
         ui->gBPushScan->hide();
         rules << kRussianButtonRule;
         const QString sheet = rules.join(QString());

@@ -10,15 +10,17 @@ struct Band {
 
 constexpr Band kBands[] = {{105.0, 90.0}, {130.0, 100.0}, {155.0, 115.0}, {180.0, 135.0}};
 constexpr double kLastDivisor = 155.0;
+constexpr double kNoResolutionRate = 1.0;
 
 }  // namespace
 
 double settingDpiRate(double dpi) {
-    if (dpi >= 0.0) {
-        for (const Band& band : kBands) {
-            if (dpi <= band.upTo) {
-                return dpi / band.divisor;
-            }
+    if (!(dpi > 0.0)) {
+        return kNoResolutionRate;
+    }
+    for (const Band& band : kBands) {
+        if (dpi <= band.upTo) {
+            return dpi / band.divisor;
         }
     }
     return dpi / kLastDivisor;

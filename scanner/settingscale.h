@@ -11,8 +11,9 @@ inline constexpr double kSettingFitWidthShare = 0.6;
 inline constexpr double kSettingFitHeightShare = 0.75;
 
 // The rate for a logical resolution: d / 90 up to 105 dpi, d / 100 up to 130,
-// d / 115 up to 155, d / 135 up to 180, else (negative values included)
-// d / 155. A band's upper bound belongs to it.
+// d / 115 up to 155, d / 135 up to 180, else d / 155. A band's upper bound
+// belongs to it. A resolution of 0 or less (or not a number) is no
+// resolution at all: the rate is 1, the dialog keeps the form's size.
 double settingDpiRate(double dpi);
 
 struct SettingScale {

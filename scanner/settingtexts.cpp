@@ -54,6 +54,13 @@ stSetUiLanguageShow englishTexts() {
         "Encrypt PDF password rules, passwords are uppercase and lowercase letters or numbers, "
         "with a length of 0-32");
 #endif
+#if !KOZU_WINDOWS_BUILD
+    t.strInvoice = QStringLiteral("invoice");
+    t.strInvoiceR = QStringLiteral("invoice_r");
+#endif
+    t.strTestRoiEmpty =
+        QStringLiteral("The check region leaves nothing of the picture; make the margins smaller");
+    t.strPreviewUnreadable = QStringLiteral("The pre-scanned page cannot be shown");
     return t;
 }
 
@@ -102,6 +109,12 @@ stSetUiLanguageShow chineseTexts() {
 #if KOZU_WINDOWS_BUILD
     t.strPdfPwdRule = QStringLiteral("加密pdf密码规则、密码是大小写字母或者数字、长度为0-32");
 #endif
+#if !KOZU_WINDOWS_BUILD
+    t.strInvoice = QStringLiteral("发票纵向");
+    t.strInvoiceR = QStringLiteral("发票横向");
+#endif
+    t.strTestRoiEmpty = QStringLiteral("检测区域超出图片范围，请减小边距");
+    t.strPreviewUnreadable = QStringLiteral("无法显示预扫描的图片");
     return t;
 }
 
@@ -153,6 +166,14 @@ stSetUiLanguageShow russianTexts() {
     t.strPdfPwdRule =
         QStringLiteral("Правила шифрования PDF, пароль - это буква или число, длина 0-32");
 #endif
+#if !KOZU_WINDOWS_BUILD
+    t.strInvoice = QStringLiteral("Счета - фактуры");
+    t.strInvoiceR = QStringLiteral("Горизонтальный счет");
+#endif
+    t.strTestRoiEmpty =
+        QStringLiteral("Область проверки не содержит ни одной точки изображения; уменьшите поля");
+    t.strPreviewUnreadable =
+        QStringLiteral("Не удается показать страницу предварительного сканирования");
     return t;
 }
 

@@ -58,6 +58,15 @@ struct stSetUiLanguageShow {
     QString strLogOutDone;
     QString strLogOutFolderTaken;
     QString strLogOutFailed;
+#if !KOZU_WINDOWS_BUILD
+    // The invoice sizes of the single-scan family's GQ devices.
+    QString strInvoice;
+    QString strInvoiceR;
+#endif
+    // Scan-test page: a check region that leaves nothing of the picture.
+    QString strTestRoiEmpty;
+    // Preview page: the pre-scanned page cannot be shown.
+    QString strPreviewUnreadable;
 };
 
 namespace kozu::scanner {

@@ -265,7 +265,9 @@ private slots:
         QCOMPARE(child(dialog.get(), "chPushScan")->isEnabled(), pushScan);
         QCOMPARE(child<QLabel>(dialog.get(), "labelShowText")->text(), tips);
         QVERIFY(child(dialog.get(), "btnLogOut")->isHidden());
-        // Until the single-scan lists exist every family gets the common ones.
+        if (skarn) {
+            return;  // the single-scan family's lists are checked on their own
+        }
 #if KOZU_WINDOWS_BUILD
         QCOMPARE(itemsOf(child<QComboBox>(dialog.get(), "comColorMode")),
                  (QStringList{"auto", "fullcolor", "grayscale", "monochrome"}));

@@ -569,10 +569,12 @@ private slots:
         const struct {
             double dpi;
             double rate;
-        } cases[] = {{96, 96.0 / 90},    {0, 0.0},           {105, 105.0 / 90},  {106, 1.06},
+            // A screen that reports no usable resolution leaves the dialog at its
+            // own size: never a 0 x 0 or negative dialog.
+        } cases[] = {{96, 96.0 / 90},    {0, 1.0},           {105, 105.0 / 90},  {106, 1.06},
                      {120, 1.2},         {130, 1.3},         {131, 131.0 / 115}, {155, 155.0 / 115},
                      {156, 156.0 / 135}, {180, 180.0 / 135}, {181, 181.0 / 155}, {192, 192.0 / 155},
-                     {-10, -10.0 / 155}};
+                     {-10, 1.0},         {0.5, 0.5 / 90},    {qQNaN(), 1.0}};
         for (const auto& c : cases) {
             QVERIFY2(qFuzzyCompare(1.0 + kozu::scanner::settingDpiRate(c.dpi), 1.0 + c.rate),
                      qPrintable(QString::number(c.dpi)));
@@ -727,8 +729,9 @@ private slots:
         QCOMPARE(dialog.languageTexts().strFeeder, feeder);
         QCOMPARE(child<QGroupBox>(&dialog, "gbScanParSet")->title(), groupTitle);
         QCOMPARE(child<QTabWidget>(&dialog, "tabWi")->tabText(1), pageTitle);
-        QVERIFY(child(&dialog, "btnGetRoi")->isHidden());
-        QVERIFY(child(&dialog, "btnCancelRoi")->isHidden());
+        // The crop region's buttons are offered in every language.
+        QVERIFY(!child(&dialog, "btnGetRoi")->isHidden());
+        QVERIFY(!child(&dialog, "btnCancelRoi")->isHidden());
         QCOMPARE(!child(&dialog, "gBPushScan")->isHidden(), pushScanShown);
         // The form's own numbers and prefix stay as they are in every language.
         QCOMPARE(child<QComboBox>(&dialog, "comResolution")->itemText(0), QStringLiteral("100"));

@@ -3,6 +3,7 @@
 // and the hand-over of that region to the main window.
 
 #include <QDebug>
+#include <QDir>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QLabel>
@@ -97,6 +98,11 @@ void setting::on_btnGetPreview_clicked() {
     paramPre->ClientVersion =
         vonnCommon::getHostName() + kClientTagJoin + vonnCommon::getExeVersion();
     emit setScanBtnUse(false);
+    // The device library wants the folder to exist before it starts a scan,
+    // as the main window's scans make it.
+    if (!strOutPutPath.isEmpty() && !QDir().mkpath(strOutPutPath)) {
+        CLIENT_LOG_WARN("pre scan output folder cannot be made {}", strOutPutPath.toStdString());
+    }
     // The task works on a copy: the record may be replaced (a later
     // pre-scan, a set-up for another device) while the task still runs.
     const QFuture<QVector<QString>> future =

@@ -12,7 +12,8 @@
 #   shot <name> [seconds]            the screen into $out/<name>.png
 #   shot_window <window> <name> [seconds]   one window only
 #   end_case                         stops the device and the client
-# Expects from the caller: $client, $sim (programs) and $out (picture folder).
+# Expects from the caller: $client, $sim (programs) and $out (picture folder);
+# $discovery_name, when set, is the name the device answers the search with.
 # shellcheck disable=SC2154
 
 # enter_namespace <script> <arguments>...: runs the script again inside a
@@ -66,7 +67,8 @@ start_device() {
   mkfifo "$dir/in"
   exec 3<>"$dir/in"
   "$sim" --listen "$subnet.2:16002" --heart-port 15998 --events "$dir/events" \
-    --script "$dir/script" --discovery-name "NORVALE.RLU-PV8.a1b2c3" <"$dir/in" &
+    --script "$dir/script" --discovery-name "${discovery_name:-NORVALE.RLU-PV8.a1b2c3}" \
+    <"$dir/in" &
   pids+=($!)
   for _ in $(seq 50); do
     grep -q discovery-ready "$dir/events" 2>/dev/null && break

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -116,7 +117,6 @@ private slots:
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("out")));
         m_mainIni = m_dir->filePath(QStringLiteral("kozuScanConfig.ini"));
         {
             QSettings ini(m_mainIni, QSettings::IniFormat);
@@ -217,7 +217,9 @@ private slots:
         QCOMPARE(m_seen->record.FileFormat, QStringLiteral("jpeg"));
         QCOMPARE(m_seen->record.FileName, QStringLiteral("image_preView_number"));
         QVERIFY(m_seen->record.ClientVersion.contains(QLatin1String("@vonn_")));
+        // The output folder, made for the scan as the main window makes it.
         QCOMPARE(m_seen->folder, out());
+        QVERIFY(QFileInfo(out()).isDir());
         QCOMPARE(m_seen->deviceInfo, netInfo(name));
         // None of the user's choices reaches the pre-scan, nor the other way.
         QCOMPARE(m_en.FileName, QStringLiteral("mine"));

@@ -151,6 +151,7 @@ bool MainWindow::init(QString const& deviceInfo) {
 #endif
 
     initLanguageShow();
+    setUpEffectActions();
     strAppDir = QCoreApplication::applicationDirPath();
 
     m_ownParamEn = std::make_unique<KozuScannerParam>();

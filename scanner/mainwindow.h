@@ -46,6 +46,7 @@
 #error "KOZU_WINDOWS_BUILD must be set by the build system"
 #endif
 
+class QAction;
 class QGraphicsScene;
 class QLabel;
 class QListWidgetItem;
@@ -792,6 +793,13 @@ private:
     void startPictureWorker();
     void stopPictureWorker();
     std::unique_ptr<picThread> m_picThread;
+    // The effect actions (noise, background switch, tone curves,
+    // descreening): children of the window, in no menu, with no handler.
+    void setUpEffectActions();
+    QAction* acAddNoise = nullptr;
+    QAction* acChangeBack = nullptr;
+    QAction* acToneCurve = nullptr;
+    QAction* acRemoveReticulated = nullptr;
 
     kozu::scanner::FramelessFrame m_frame;
 };

@@ -2,13 +2,17 @@
 // a light-and-contrast job of the current picture for the worker thread, and
 // the worker's result is kept for that picture and shown in the preview.
 
+#include <QAction>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QSlider>
 
+#include <iterator>
+
 #include "common/clientlog.h"
 #include "draw/picThread.h"
 #include "kozupixitem.h"
+#include "kozuscanconst.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
@@ -18,7 +22,37 @@ namespace {
 // result of a picture whose current name holds "light".
 const QString kLightContrastStem = QStringLiteral("light-contrast-");
 
+// An effect action's object name and its text in Chinese, English and
+// Russian.
+struct EffectAction {
+    const char* name;
+    const char* chinese;
+    const char* english;
+    const char* russian;
+};
+constexpr EffectAction kEffectActions[] = {
+    {"acAddNoise", "加噪点", "Add noise", "Добавить шум"},
+    {"acChangeBack", "背景切换", "Switch background", "Сменить фон"},
+    {"acToneCurve", "色调曲线", "Tone curves", "Тоновые кривые"},
+    {"acRemoveReticulated", "去网纹", "Remove screen pattern", "Убрать растр"},
+};
+
 }  // namespace
+
+void MainWindow::setUpEffectActions() {
+    QAction** members[] = {&acAddNoise, &acChangeBack, &acToneCurve, &acRemoveReticulated};
+    for (size_t i = 0; i < std::size(members); ++i) {
+        const EffectAction& a = kEffectActions[i];
+        const char* text = strUiLanguage == IS_ENGLISH_SHOW   ? a.english
+                           : strUiLanguage == IS_RUSSIAN_SHOW ? a.russian
+                                                              : a.chinese;
+        if (*members[i] == nullptr) {
+            *members[i] = new QAction(this);
+            (*members[i])->setObjectName(QLatin1String(a.name));
+        }
+        (*members[i])->setText(QString::fromUtf8(text));
+    }
+}
 
 void MainWindow::startPictureWorker() {
     if (!m_picThread || m_picThread->isRunning()) {

@@ -2,6 +2,7 @@
 // platform: the hidden sliders queue jobs of the current picture, the
 // worker's result is kept for the picture that is current when it arrives
 // and shown in the preview, and closing the window stops the worker.
+#include <QAction>
 #include <QGraphicsView>
 #include <QListWidget>
 #include <QPushButton>
@@ -72,6 +73,17 @@ private slots:
             QVERIFY2(child(window.get(), name)->isHidden(), name);
         }
         QVERIFY(window->pictureWorker()->isRunning());
+        // The effect actions exist, in the window's language, in no menu.
+        const QStringList names = {"acAddNoise", "acChangeBack", "acToneCurve",
+                                   "acRemoveReticulated"};
+        const QStringList texts = {"Add noise", "Switch background", "Tone curves",
+                                   "Remove screen pattern"};
+        for (int i = 0; i < names.size(); ++i) {
+            QAction* action = window->findChild<QAction*>(names.at(i));
+            QVERIFY2(action != nullptr, qPrintable(names.at(i)));
+            QCOMPARE(action->text(), texts.at(i));
+            QVERIFY(action->associatedWidgets().isEmpty());
+        }
     }
 
     void aReleaseWithoutPicturesQueuesNothing() {

@@ -7,13 +7,12 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
 #include <QVector>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "draw/picThread.h"
 
@@ -31,12 +30,12 @@ QRgb rgbAt(const QImage& image, int x, int y) {
 
 TEST(PicThreadQueue, NewJobsGoToTheFrontAndRunInTheOrderQueued) {
     picThread worker;
-    QMutex seenMutex;
+    std::mutex seenMutex;
     QVector<int> seen;
     QObject::connect(
         &worker, &picThread::ShowPicInDebugDlg, &worker,
         [&](const QImage& image) {
-            QMutexLocker lock(&seenMutex);
+            const std::lock_guard<std::mutex> lock(seenMutex);
             seen.append(image.width());
         },
         Qt::DirectConnection);
@@ -53,11 +52,12 @@ TEST(PicThreadQueue, NewJobsGoToTheFrontAndRunInTheOrderQueued) {
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 5000) {
-        QMutexLocker lock(&seenMutex);
-        if (seen.size() == 3) {
-            break;
+        {
+            const std::lock_guard<std::mutex> lock(seenMutex);
+            if (seen.size() == 3) {
+                break;
+            }
         }
-        lock.unlock();
         QThread::msleep(5);
     }
     worker.stopAndWait();

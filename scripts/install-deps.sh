@@ -16,6 +16,8 @@ PACKAGES=(
   # the tone-curve editor's windows (Debian builds highgui over Qt)
   libopencv-highgui-dev
   libjpeg-dev libtiff-dev
+  # pictures into PDFs, JPEG pages carried with their own bytes
+  libqpdf-dev
   libspdlog-dev libfmt-dev rapidjson-dev
   libquazip1-qt5-dev libminizip-dev zlib1g-dev
   # character recognition: the engine, its command-line tool (benchmark
@@ -37,6 +39,8 @@ PACKAGES=(
   qttranslations5-l10n
   # checks of produced PDFs; the thumbnail benchmark's reference tool
   qpdf libvips-tools
+  # the PDF conversion benchmark's reference tool
+  img2pdf
   # TIFF page facts (tiffinfo) for the 1200 dpi checks
   libtiff-tools
   # checks of the OFD packages: xmllint, a decimal-comma locale built from

@@ -15,6 +15,7 @@
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
 #include "picConvert/picscale.h"
+#include "picConvert/picturepdf.h"
 #include "picConvert/tiffcovertnotice.h"
 #include "picConvert/tiffpagejpeg.h"
 
@@ -208,7 +209,13 @@ bool writePdf(const QVector<QString>& pictures, QString& pdfPath, const QPageSiz
         return false;
     }
     CLIENT_LOG_INFO("ori size is {}", sizeWord.toUpper().toStdString());
-    if (!paintPdfPages(out, pageSize, mode, pictures, reader, pageCount, factor) || !out.flush()) {
+    // Pictures at their own size go in with their own bytes where they are
+    // JPEGs; TIFF pages and enlarged pictures are drawn.
+    const bool written =
+        mode == PdfMode::Pictures && factor == 1
+            ? writePicturePdf(pictures, pageSize, kPdfMarginPoints, out)
+            : paintPdfPages(out, pageSize, mode, pictures, reader, pageCount, factor);
+    if (!written || !out.flush()) {
         out.cancelWriting();
         return false;
     }

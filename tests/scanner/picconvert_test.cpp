@@ -644,6 +644,47 @@ private slots:
         QVERIFY(isRoughly(page.pixelColor(300, 300), Qt::white));  // below the picture
     }
 
+    // JPEG pages go in with their own bytes, grey and colour alike; a picture
+    // of another kind among them is stored without loss. pdfimages lists the
+    // encodings and gives the JPEG streams back byte for byte.
+    void jpegPagesKeepTheirBytes() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty()) {
+            QSKIP("pdfimages is not installed");
+        }
+        QImage grey =
+            kozutest::plainPicture(60, 80, Qt::gray).convertToFormat(QImage::Format_Grayscale8);
+        QVERIFY(grey.save(path("p1.jpg"), "jpg", 80));
+        QVERIFY(kozutest::plainPicture(30, 20, Qt::darkGreen).save(path("p2.png"), "png"));
+        QVERIFY(kozutest::writeJpeg(path("p3.jpeg"), kozutest::plainPicture(90, 40, Qt::red)));
+        tiffCovert covert;
+        QString pdfPath;
+        QVERIFY(pdfWith(covert, {path("p1.jpg"), path("p2.png"), path("p3.jpeg")}, pdfPath));
+
+        QProcess list;
+        list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdfPath});
+        QVERIFY(list.waitForFinished(kRenderWaitMs));
+        QCOMPARE(list.exitCode(), 0);
+        QStringList encodings;
+        QStringList colours;
+        const QStringList lines = QString::fromLatin1(list.readAllStandardOutput()).split('\n');
+        for (const QString& line : lines.mid(2)) {
+            const QStringList cells = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (cells.size() >= 9) {
+                colours << cells[5];
+                encodings << cells[8];
+            }
+        }
+        QCOMPARE(encodings, (QStringList{"jpeg", "image", "jpeg"}));
+        QCOMPARE(colours, (QStringList{"gray", "rgb", "rgb"}));
+
+        QProcess extract;
+        extract.start(QStringLiteral("pdfimages"), {QStringLiteral("-j"), pdfPath, path("out")});
+        QVERIFY(extract.waitForFinished(kRenderWaitMs));
+        QCOMPARE(extract.exitCode(), 0);
+        QCOMPARE(contentsOf(path("out-000.jpg")), contentsOf(path("p1.jpg")));
+        QCOMPARE(contentsOf(path("out-002.jpg")), contentsOf(path("p3.jpeg")));
+    }
+
     // The PDF as outside readers see it: pdfinfo's page count and the size of
     // every page, and a structure that qpdf finds clean.
     void pdfCheckedByOutsideTools_data() {

@@ -3,13 +3,13 @@
 // the process: the files stream to disk, so the peak stays flat however many
 // pages come.
 //
-//   bench_scan [pages] [dpi] [format]   (default 50 600 jpeg; run it inside a
-//                                        network namespace or on a quiet
-//                                        loopback)
+//   bench_scan [pages] [dpi] [format] [runs]   (default 50 600 jpeg 5; run it
+//                                               inside a network namespace
+//                                               with lo up)
 //
-// The figures to compare across changes: library pages/s against plain
-// pages/s in the fetch phase, and the peak RSS growth against the bytes
-// received.
+// The figures to compare across changes: the library's fetch time as a
+// ratio of the plain client's (median of interleaved runs), and the peak
+// RSS growth against the bytes received.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,7 +24,12 @@
 
 #include <sys/resource.h>
 
+#include <spdlog/sinks/sink.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "kozumfpclinet.h"
 #include "kozumfpframe.h"
@@ -37,6 +42,7 @@ namespace {
 
 constexpr int kDefaultPages = 50;
 constexpr int kDefaultDpi = 600;
+constexpr int kDefaultRuns = 5;
 // Polling period of both clients: short, so that the figures show the
 // transfer and not the waits.
 constexpr int kPollMs = 20;
@@ -201,6 +207,59 @@ PlainRun plainScan(const kozutest::SimDevice& sim, const KozuMfpScanStartParam& 
     return run;
 }
 
+// One library scan: whole time, fetch phase and the files' bytes; false
+// when the scan failed.
+struct LibraryRun {
+    bool ok = false;
+    int files = 0;
+    qint64 bytes = 0;
+    qint64 wholeMs = 0;
+    double fetchMs = 0;
+};
+
+LibraryRun libraryScan(const kozutest::SimDevice& sim, const KozuMfpScanStartParam& record,
+                       const QString& folder, QTextStream& out) {
+    LibraryRun run;
+    const int events = sim.events().size();
+    KozuMfpScanStartParam param = record;
+    QVector<QString> files;
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<KozuMfpGetFileResult> result;
+    {
+        KozuMfpClinet session("", sim.address(), sim.port(), 0, 0, {});
+        if (!session.ConnectDevice()) {
+            out << "cannot connect\n";
+            return run;
+        }
+        result.reset(session.ScanFile(&param, folder, files));
+        session.Disconect();
+    }
+    run.wholeMs = clock.elapsed();
+    if (!result || result->ErrorCode != 0 || files.isEmpty()) {
+        out << "library scan failed: " << (result ? result->ToJson() : QString("no result"))
+            << "\n";
+        return run;
+    }
+    for (const QString& file : files) {
+        run.bytes += QFileInfo(file).size();
+        QFile::remove(file);
+    }
+    run.files = files.size();
+    if (!fetchPhase(sim, events, &run.fetchMs)) {
+        out << "no fetch phase in the events\n";
+        return run;
+    }
+    run.ok = true;
+    return run;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,7 +268,13 @@ int main(int argc, char** argv) {
     const int pages = args.size() > 1 ? args.at(1).toInt() : kDefaultPages;
     const int dpi = args.size() > 2 ? args.at(2).toInt() : kDefaultDpi;
     const QString format = args.size() > 3 ? args.at(3) : QStringLiteral("jpeg");
+    const int runs = args.size() > 4 ? std::max(1, args.at(4).toInt()) : kDefaultRuns;
     QTextStream out(stdout);
+    // The terminal shows warnings only, as in the client; the library's own
+    // log file is written as always.
+    for (const spdlog::sink_ptr& sink : spdlog::default_logger()->sinks()) {
+        sink->set_level(spdlog::level::warn);
+    }
 
     kozutest::SimDevice sim;
     if (!sim.isListening() ||
@@ -222,74 +287,64 @@ int main(int argc, char** argv) {
     kozu::scantiming::setWaitsForTesting(kPollMs, kPollMs);
     const KozuMfpScanStartParam record = benchParam(dpi, format);
 
-    // The library: a whole ScanFile.
+    // Library and plain client take turns, so that both see the same load
+    // of the machine; the medians are compared.
     const long rssBefore = peakRssKiB();
-    const int libraryEvents = sim.events().size();
-    KozuMfpScanStartParam param = record;
-    QVector<QString> files;
-    QElapsedTimer clock;
-    clock.start();
-    std::unique_ptr<KozuMfpGetFileResult> result;
-    {
-        KozuMfpClinet session("", sim.address(), sim.port(), 0, 0, {});
-        if (!session.ConnectDevice()) {
-            out << "cannot connect\n";
+    std::vector<double> libraryMs;
+    std::vector<double> plainMs;
+    std::vector<double> ratios;
+    LibraryRun library;
+    PlainRun plain;
+    for (int i = 0; i < runs; ++i) {
+        library = libraryScan(sim, record, libraryDir.path(), out);
+        if (!library.ok) {
             return 1;
         }
-        result.reset(session.ScanFile(&param, libraryDir.path(), files));
-        session.Disconect();
+        plain = plainScan(sim, record, plainDir.path());
+        if (!plain.ok) {
+            out << "plain scan failed\n";
+            return 1;
+        }
+        for (const QString& file : QDir(plainDir.path()).entryList(QDir::Files)) {
+            QFile::remove(QDir(plainDir.path()).filePath(file));
+        }
+        libraryMs.push_back(library.fetchMs);
+        plainMs.push_back(double(plain.fetchMs));
+        ratios.push_back(plain.fetchMs > 0 ? library.fetchMs / double(plain.fetchMs) : 0.0);
     }
-    const qint64 wholeMs = clock.elapsed();
-    const long rssAfterLibrary = peakRssKiB();
-    if (!result || result->ErrorCode != 0 || files.isEmpty()) {
-        out << "library scan failed: " << (result ? result->ToJson() : QString("no result"))
-            << "\n";
-        return 1;
-    }
-    qint64 bytes = 0;
-    for (const QString& file : files) {
-        bytes += QFileInfo(file).size();
-    }
-    double libraryFetchMs = 0;
-    if (!fetchPhase(sim, libraryEvents, &libraryFetchMs)) {
-        out << "no fetch phase in the events\n";
-        return 1;
-    }
-
-    // The same files through a plain socket.
-    const PlainRun plain = plainScan(sim, record, plainDir.path());
-    if (!plain.ok) {
-        out << "plain scan failed\n";
-        return 1;
-    }
+    const long rssAfter = peakRssKiB();
 
     auto perSecond = [](double amount, double ms) { return ms > 0 ? amount * 1000.0 / ms : 0.0; };
-    out << QString("scan of %1 pages, %2 dpi, %3: %4 files, %5 MiB\n")
+    const double libraryMedian = median(libraryMs);
+    const double plainMedian = median(plainMs);
+    out << QString("scan of %1 pages, %2 dpi, %3: %4 files, %5 MiB; %6 interleaved runs\n")
                .arg(pages)
                .arg(dpi)
                .arg(format)
-               .arg(files.size())
-               .arg(bytes / kMiB, 0, 'f', 1);
-    out << QString("library whole scan  %1 ms (the device makes the pages meanwhile)\n")
-               .arg(wholeMs);
-    out << QString("library fetch       %1 ms  %2 pages/s  %3 MiB/s\n")
-               .arg(libraryFetchMs, 0, 'f', 0)
-               .arg(perSecond(pages, libraryFetchMs), 0, 'f', 1)
-               .arg(perSecond(bytes / kMiB, libraryFetchMs), 0, 'f', 1);
-    out << QString("plain fetch         %1 ms  %2 pages/s  %3 MiB/s  (%4 files, %5 MiB)\n")
-               .arg(plain.fetchMs)
-               .arg(perSecond(pages, double(plain.fetchMs)), 0, 'f', 1)
-               .arg(perSecond(plain.bytes / kMiB, double(plain.fetchMs)), 0, 'f', 1)
+               .arg(library.files)
+               .arg(library.bytes / kMiB, 0, 'f', 1)
+               .arg(runs);
+    out << QString("library whole scan  %1 ms, last run (the device makes the pages meanwhile)\n")
+               .arg(library.wholeMs);
+    out << QString("library fetch       %1 ms median  %2 pages/s  %3 MiB/s\n")
+               .arg(libraryMedian, 0, 'f', 0)
+               .arg(perSecond(pages, libraryMedian), 0, 'f', 1)
+               .arg(perSecond(library.bytes / kMiB, libraryMedian), 0, 'f', 1);
+    out << QString("plain fetch         %1 ms median  %2 pages/s  %3 MiB/s  (%4 files, %5 MiB)\n")
+               .arg(plainMedian, 0, 'f', 0)
+               .arg(perSecond(pages, plainMedian), 0, 'f', 1)
+               .arg(perSecond(plain.bytes / kMiB, plainMedian), 0, 'f', 1)
                .arg(plain.files)
                .arg(plain.bytes / kMiB, 0, 'f', 1);
-    out << QString("library / plain     %1\n")
-               .arg(plain.fetchMs > 0 ? libraryFetchMs / double(plain.fetchMs) : 0.0, 0, 'f', 2);
+    out << QString("library / plain     %1 (median of the runs' ratios; ratio of medians %2)\n")
+               .arg(median(ratios), 0, 'f', 2)
+               .arg(plainMedian > 0 ? libraryMedian / plainMedian : 0.0, 0, 'f', 2);
     out << QString(
-               "peak RSS            %1 MiB before, %2 MiB after the library scan "
-               "(+%3 MiB for %4 MiB received)\n")
+               "peak RSS            %1 MiB before, %2 MiB after the scans "
+               "(+%3 MiB; %4 MiB received a scan)\n")
                .arg(rssBefore / 1024.0, 0, 'f', 1)
-               .arg(rssAfterLibrary / 1024.0, 0, 'f', 1)
-               .arg((rssAfterLibrary - rssBefore) / 1024.0, 0, 'f', 1)
-               .arg(bytes / kMiB, 0, 'f', 1);
+               .arg(rssAfter / 1024.0, 0, 'f', 1)
+               .arg((rssAfter - rssBefore) / 1024.0, 0, 'f', 1)
+               .arg(library.bytes / kMiB, 0, 'f', 1);
     return 0;
 }

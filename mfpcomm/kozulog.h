@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDebug>
 #include <QString>
 
 #include <spdlog/spdlog.h>
@@ -35,6 +36,12 @@ void write(spdlog::source_loc where, spdlog::level::level_enum level,
     }
 }
 
+// True when a debug line of the library's protocol traces would reach a
+// place that keeps it: Qt's debug output is on and some logger of the
+// logging library takes info lines into a sink that keeps them (a client
+// routes Qt's output there). Traces are built only then.
+bool traceWritten();
+
 }  // namespace kozu::commlog
 
 #define KOZU_COMM_LOG(level, ...)                                                          \
@@ -43,3 +50,10 @@ void write(spdlog::source_loc where, spdlog::level::level_enum level,
 #define KOZU_COMM_INFO(...) KOZU_COMM_LOG(spdlog::level::info, __VA_ARGS__)
 #define KOZU_COMM_WARN(...) KOZU_COMM_LOG(spdlog::level::warn, __VA_ARGS__)
 #define KOZU_COMM_ERROR(...) KOZU_COMM_LOG(spdlog::level::err, __VA_ARGS__)
+
+// A protocol trace line through Qt's debug output, built (its arguments
+// formatted) only when it is written: KOZU_COMM_TRACE() << "text" << value;
+#define KOZU_COMM_TRACE()                                                     \
+    for (bool kozu_trace_on = ::kozu::commlog::traceWritten(); kozu_trace_on; \
+         kozu_trace_on = false)                                               \
+    qDebug()

@@ -70,8 +70,9 @@ bool KozuMfpClientSkarnLinuxUsb::ConnectDevice() {
     m_vid = m_comm->getVid();
     m_pidi = m_comm->getPidi();
     m_vidi = m_comm->getVidi();
-    qDebug().noquote().nospace() << "find usb str vid:" << m_vid << " pid:" << m_pid;
-    qDebug().noquote().nospace() << "find usb int value vid:" << m_vidi << " pid:" << m_pidi;
+    KOZU_COMM_TRACE().noquote().nospace() << "find usb str vid:" << m_vid << " pid:" << m_pid;
+    KOZU_COMM_TRACE().noquote().nospace()
+        << "find usb int value vid:" << m_vidi << " pid:" << m_pidi;
     KOZU_COMM_INFO("find usb str vid {} pid {}", m_vid, m_pid);
     if (!m_comm->openUsbDevice(static_cast<quint16>(m_vidi), static_cast<quint16>(m_pidi))) {
         KOZU_COMM_WARN("find usb but open fail");
@@ -87,7 +88,7 @@ bool KozuMfpClientSkarnLinuxUsb::Disconect() {
         gone = std::move(m_comm);
     }
     if (gone) {
-        qDebug() << "del linux usb....";
+        KOZU_COMM_TRACE() << "del linux usb....";
         gone.reset();
     }
     return true;
@@ -101,7 +102,7 @@ void KozuMfpClientSkarnLinuxUsb::setTimeOut(int sleepMs, int secondMs, int total
         m_totalMs = totalMs;
     }
     if (m_comm) {
-        qDebug() << "linux usb set timeout";
+        KOZU_COMM_TRACE() << "linux usb set timeout";
         m_comm->setTimeOut(sleepMs, secondMs, totalMs);
     }
 }

@@ -10,7 +10,7 @@ KozuMfpClientTcpTavik::KozuMfpClientTcpTavik(const QString& ip, int port) : m_ip
 
 bool KozuMfpClientTcpTavik::ConnectDevice() {
     m_currentWaitMs = m_connectWaitMs;
-    qDebug().noquote().nospace() << "tavik timeout is " << m_currentWaitMs;
+    KOZU_COMM_TRACE().noquote().nospace() << "tavik timeout is " << m_currentWaitMs;
     if (m_socket.connectTo(m_ip, m_port, m_currentWaitMs)) {
         KOZU_COMM_INFO("tavik tcp socket connect success");
         return true;
@@ -31,7 +31,7 @@ bool KozuMfpClientTcpTavik::waitForReadyRead() {
     }
     if (m_socket.isReadable()) {
         m_currentWaitMs = m_shortWaitMs;
-        qDebug().noquote().nospace()
+        KOZU_COMM_TRACE().noquote().nospace()
             << "tavik wait fail but is readable set timeout " << m_shortWaitMs;
         return true;
     }
@@ -58,14 +58,14 @@ QByteArray KozuMfpClientTcpTavik::ReadData(qint64 max) {
         if (m_bound.ended()) {
             break;  // the exchange is cancelled or past its deadline
         }
-        qDebug().noquote().nospace()
+        KOZU_COMM_TRACE().noquote().nospace()
             << "tavik net read fail ret null wait timeout is " << m_currentWaitMs;
         if (m_socket.waitForData(m_currentWaitMs)) {
-            qDebug() << "wait time out ret true";
+            KOZU_COMM_TRACE() << "wait time out ret true";
             continue;
         }
         ++retry;
-        qDebug().noquote().nospace() << "wait time out fail retry " << retry;
+        KOZU_COMM_TRACE().noquote().nospace() << "wait time out fail retry " << retry;
         m_currentWaitMs = m_shortWaitMs;
         if (m_readTimer.elapsed() > m_totalReadLimitMs) {
             KOZU_COMM_INFO("tavik net timeout {}ms", m_totalReadLimitMs);

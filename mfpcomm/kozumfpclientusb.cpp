@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include "kozulog.h"
+
 KozuMfpClientUsb::KozuMfpClientUsb(const QString& devicePath) : m_path(devicePath) {}
 
 KozuMfpClientUsb::~KozuMfpClientUsb() {
@@ -24,10 +26,10 @@ bool KozuMfpClientUsb::ConnectDevice() {
     // device.
     const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        qDebug().noquote().nospace() << "open " << m_path << " err";
+        KOZU_COMM_TRACE().noquote().nospace() << "open " << m_path << " err";
         return false;
     }
-    qDebug().noquote().nospace() << "open " << m_path << " ok";
+    KOZU_COMM_TRACE().noquote().nospace() << "open " << m_path << " ok";
     m_poll.fd = fd;
     m_poll.events = kPollEvents;
     m_poll.revents = 0;

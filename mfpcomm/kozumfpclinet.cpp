@@ -65,7 +65,7 @@ std::unique_ptr<KozuMfpClientBase> makeTransport(kozu::TransportKind kind,
 
 KozuMfpClinet::KozuMfpClinet(const QString& usbDeviceName, const QString& ipOrUsbType, int port,
                              int dataSendType, int deviceType, QStringList options) {
-    qDebug().noquote().nospace() << "send data type is " << dataSendType;
+    KOZU_COMM_TRACE().noquote().nospace() << "send data type is " << dataSendType;
     createLogOnce(options);
 
     m_sendType = dataSendType;
@@ -77,7 +77,7 @@ KozuMfpClinet::KozuMfpClinet(const QString& usbDeviceName, const QString& ipOrUs
 
     if (!usbDeviceName.isEmpty() && kozu::kWindowsBuild &&
         ipOrUsbType.contains(QLatin1String("winUsbHandle"))) {
-        qDebug() << "is winUsbHandle device";
+        KOZU_COMM_TRACE() << "is winUsbHandle device";
     }
     const kozu::TransportChoice choice =
         kozu::chooseTransport(kozu::kFlavour, usbDeviceName, ipOrUsbType, deviceType);
@@ -100,12 +100,12 @@ KozuMfpClinet::KozuMfpClinet(const QString& usbDeviceName, const QString& ipOrUs
 }
 
 KozuMfpClinet::~KozuMfpClinet() {
-    qDebug() << "del KozuMfpClinet";
+    KOZU_COMM_TRACE() << "del KozuMfpClinet";
 }
 
 bool KozuMfpClinet::ConnectDevice() {
     if (m_transport->connected) {
-        qDebug() << "device is already connet return";
+        KOZU_COMM_TRACE() << "device is already connet return";
         return true;
     }
     m_transport->connected = m_transport->ConnectDevice();
@@ -117,7 +117,7 @@ bool KozuMfpClinet::IsConnected() {
 }
 
 void KozuMfpClinet::Disconect() {
-    qDebug() << "client dis con";
+    KOZU_COMM_TRACE() << "client dis con";
     KOZU_COMM_ERROR("client disconnect");
     if (m_transport->Disconect()) {
         m_transport->connected = false;

@@ -77,7 +77,7 @@ KozuMfpGetDeviceStateResult* KozuMfpClinet::GetDeviceState(QString keywords,
 
     Reply reply(Request(KozuMfpMsgDeviceState, json, QString()));
     if (!reply) {
-        qDebug() << "get State device state is null";
+        KOZU_COMM_TRACE() << "get State device state is null";
         return nullptr;
     }
     KozuMfpMessage reread(KozuMfpMsgDeviceState, json);

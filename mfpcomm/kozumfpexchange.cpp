@@ -60,9 +60,9 @@ KozuMfpMessage* KozuMfpClinet::Request(KozuMfpMsgType type, const QString& json,
 }
 
 KozuMfpMessage* KozuMfpClinet::Request(KozuMfpMessage* message) {
-    qDebug() << "Request....................";
-    qDebug().noquote().nospace() << "send: cmdType=" << message->type
-                                 << ",json=" << frame::jsonForTrace(message->json);
+    KOZU_COMM_TRACE() << "Request....................";
+    KOZU_COMM_TRACE().noquote().nospace()
+        << "send: cmdType=" << message->type << ",json=" << frame::jsonForTrace(message->json);
     if (!m_transport) {
         return nullptr;
     }
@@ -71,7 +71,7 @@ KozuMfpMessage* KozuMfpClinet::Request(KozuMfpMessage* message) {
         return nullptr;
     }
     if (!m_transport->waitForReadyRead() || exchangeEnded(m_transport->exchangeBound())) {
-        qDebug() << "not ----接收消息";
+        KOZU_COMM_TRACE() << "not ----接收消息";
         KOZU_COMM_INFO("wait not get data");
         return nullptr;
     }
@@ -131,7 +131,7 @@ bool KozuMfpClinet::writeRequest(const KozuMfpMessage& message) {
 }
 
 KozuMfpMessage* KozuMfpClinet::RequestOnlyRead(KozuMfpMessage*) {
-    qDebug() << "RequestOnlyRead....................";
+    KOZU_COMM_TRACE() << "RequestOnlyRead....................";
     if (!m_transport) {
         return nullptr;
     }
@@ -191,7 +191,7 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                     if (m_winUsbLink) {
                         KOZU_COMM_INFO("skarn usb need read {}", missing);
                         if (missing <= kSkarnUsbReadChunk) {
-                            qDebug() << "win usb read last data";
+                            KOZU_COMM_TRACE() << "win usb read last data";
                         }
                         const qint64 asked = qMin(missing, kSkarnUsbReadChunk);
                         piece = m_transport->ReadData(asked);
@@ -199,7 +199,7 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                         // gives up at its time limit: the next read would
                         // wait that long again for nothing.
                         if (piece.size() < asked) {
-                            qDebug() << "get file fail exit....";
+                            KOZU_COMM_TRACE() << "get file fail exit....";
                             return failureReply(kozu::replyfile::kUsbFileNotFinished);
                         }
                     } else {
@@ -236,9 +236,9 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                 const QString finished = mode == ReadMode::OnlyRead
                                              ? QStringLiteral("RequestOnlyRead get file finish....")
                                              : QStringLiteral("get file finish....");
-                qDebug().noquote() << finished;
+                KOZU_COMM_TRACE().noquote() << finished;
                 KOZU_COMM_INFO("{}", finished);
-                qDebug().noquote().nospace()
+                KOZU_COMM_TRACE().noquote().nospace()
                     << "data size is " << reader.totalLength() << " data is "
                     << hex(reader.header()) << " " << frame::jsonForTrace(reader.json());
                 reader.fileDone();
@@ -256,11 +256,11 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
         break;
     }
 
-    qDebug() << "get end state";
+    KOZU_COMM_TRACE() << "get end state";
     const quint16 type = static_cast<quint16>(reader.type() - frame::kReplyFlag);
     auto reply = std::make_unique<KozuMfpMessage>(type, QString::fromUtf8(reader.json()));
-    qDebug().noquote().nospace() << "recv: cmdType=" << type
-                                 << ",json=" << frame::jsonForTrace(reader.json());
+    KOZU_COMM_TRACE().noquote().nospace()
+        << "recv: cmdType=" << type << ",json=" << frame::jsonForTrace(reader.json());
 
     if (type == KozuMfpMsgGetFile && temp) {
         return kozu::replyfile::nameReceivedFile(std::move(reply), *temp, m_scanFolder);

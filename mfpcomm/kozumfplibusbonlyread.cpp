@@ -25,7 +25,7 @@ KozuMfpMessage* KozuMfpClinet::tavikLinuxUsbOnlyRead(QByteArray& out, unsigned l
     type = frame.wireType;
     out = frame.fileBytes;
     const quint16 replyType = static_cast<quint16>(frame.wireType - kozu::frame::kReplyFlag);
-    qDebug().noquote().nospace() << "tavik libusb recv: cmdType=" << replyType
-                                 << ",json=" << kozu::frame::jsonForTrace(frame.json);
+    KOZU_COMM_TRACE().noquote().nospace() << "tavik libusb recv: cmdType=" << replyType
+                                          << ",json=" << kozu::frame::jsonForTrace(frame.json);
     return new KozuMfpMessage(replyType, QString::fromUtf8(frame.json));
 }

@@ -101,7 +101,7 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
     const qint64 largestFile = frame::kMaxFrameLength - frame::kOverhead - jsonLength;
     qint64 fileLength = 0;
     if (gqFile) {
-        qDebug().noquote().nospace() << "gq total file size is " << total;
+        KOZU_COMM_TRACE().noquote().nospace() << "gq total file size is " << total;
         KOZU_COMM_INFO("gq get file info is {}", frame::jsonForTrace(json));
         bool ok = false;
         fileLength = KozuUtil::ParseJsonValue(QString::fromUtf8(json), QStringLiteral("FileSize"))
@@ -168,7 +168,7 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
             const qint64 want = qMin(kFollowReadLength, fileMissing + frame::kTrailerSize);
             QByteArray piece = link.ReadData(want);
             if (piece.isEmpty()) {
-                qDebug() << "get file fail exit....";
+                KOZU_COMM_TRACE() << "get file fail exit....";
                 return failureReply(kUsbFileNotFinished);
             }
             if (piece.size() > want) {
@@ -185,16 +185,16 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
         }
         const QString finished = context.onlyRead ? QStringLiteral("linux usb create file ")
                                                   : QStringLiteral("get file finish....");
-        qDebug().noquote() << finished;
+        KOZU_COMM_TRACE().noquote() << finished;
         KOZU_COMM_INFO("{}", finished);
-        qDebug().noquote().nospace()
+        KOZU_COMM_TRACE().noquote().nospace()
             << "data size is " << total << " data is " << hex(head.left(frame::kHeaderSize)) << " "
             << frame::jsonForTrace(json);
     } else {
         trailer = rest;
     }
 
-    qDebug() << "get end state";
+    KOZU_COMM_TRACE() << "get end state";
     if (!readUpTo(link, trailer, frame::kTrailerSize)) {
         return nullptr;
     }
@@ -206,13 +206,13 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
 
     const quint16 replyType = static_cast<quint16>(type - frame::kReplyFlag);
     auto reply = std::make_unique<KozuMfpMessage>(replyType, QString::fromUtf8(json));
-    qDebug().noquote().nospace() << "recv: cmdType=" << replyType
-                                 << ",json=" << frame::jsonForTrace(json);
+    KOZU_COMM_TRACE().noquote().nospace()
+        << "recv: cmdType=" << replyType << ",json=" << frame::jsonForTrace(json);
     if (!file) {
         return reply.release();
     }
     if (gqFile) {
-        qDebug() << "get data from usb create file finish";
+        KOZU_COMM_TRACE() << "get data from usb create file finish";
     }
     if (replyType != KozuMfpMsgGetFile) {
         file->keep();

@@ -113,7 +113,7 @@ KozuMfpPrintStartResult* KozuMfpClinet::PrintFile(KozuMfpPrintStartParam* param,
             return result.release();
         }
         const KozuMfpScanQueryStateResult q(state->json);
-        qDebug().noquote().nospace() << "stat=" << q.State << " has print:" << q.PageCount;
+        KOZU_COMM_TRACE().noquote().nospace() << "stat=" << q.State << " has print:" << q.PageCount;
         if (q.State == kStateFinished) {
             return result.release();
         }

@@ -45,12 +45,33 @@ ReplyFile::~ReplyFile() {
 
 bool ReplyFile::open() {
     QFile::remove(m_file.fileName());
-    return m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    m_block.reserve(kWriteBlockBytes);
+    // The blocks are large already: no second buffer in between.
+    return m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+}
+
+bool ReplyFile::writeOut(const char* data, qint64 size) {
+    return m_file.write(data, size) == size;
+}
+
+bool ReplyFile::write(const QByteArray& bytes) {
+    if (m_block.isEmpty() && bytes.size() >= kWriteBlockBytes) {
+        return writeOut(bytes.constData(), bytes.size());
+    }
+    m_block.append(bytes);
+    if (m_block.size() < kWriteBlockBytes) {
+        return true;
+    }
+    const bool ok = writeOut(m_block.constData(), m_block.size());
+    m_block.resize(0);  // keeps the reserved block
+    return ok;
 }
 
 bool ReplyFile::finish() {
+    const bool ok = m_block.isEmpty() || writeOut(m_block.constData(), m_block.size());
+    m_block.resize(0);
     m_file.close();
-    return m_file.error() == QFileDevice::NoError;
+    return ok && m_file.error() == QFileDevice::NoError;
 }
 
 KozuMfpMessage* nameReceivedFile(std::unique_ptr<KozuMfpMessage> reply, ReplyFile& file,
@@ -62,15 +83,17 @@ KozuMfpMessage* nameReceivedFile(std::unique_ptr<KozuMfpMessage> reply, ReplyFil
         KOZU_COMM_ERROR("get file reply names no plain file: {}", name);
         return failureReply(kBadFileName);
     }
+    // Both lie in the scan folder: the names alone tell whether the file is
+    // already where it belongs (no path is resolved on disk for that).
     const QString target = QDir(scanFolder).filePath(name);
-    if (QFileInfo(target) != QFileInfo(file.path())) {
+    if (name != QLatin1String(kTempFileName)) {
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
             const bool removed = QFile::remove(target);
-            qDebug().noquote().nospace() << "del scan file ret " << removed;
+            KOZU_COMM_TRACE().noquote().nospace() << "del scan file ret " << removed;
         }
         const bool moved = QFile::rename(file.path(), target);
         KOZU_COMM_WARN("tmpfile rename {} {}", file.path(), target);
-        qDebug().noquote().nospace() << "file " << name << " create " << moved;
+        KOZU_COMM_TRACE().noquote().nospace() << "file " << name << " create " << moved;
         if (!moved) {
             return failureReply(kRenameFailed);
         }

@@ -24,6 +24,10 @@ bool isStoreFailure(const KozuMfpMessage& reply);
 // A failure reply: type 0, the quoted text as its JSON.
 KozuMfpMessage* failureReply(const char* text);
 
+// Received bytes are gathered into blocks of this size before they are
+// written, so a large file part reaches the disk in few large writes.
+inline constexpr int kWriteBlockBytes = 1 << 20;
+
 // "tmp.dat" in the scan folder; removed again unless keep() was called.
 class ReplyFile {
 public:
@@ -34,13 +38,19 @@ public:
 
     // Never opens through a link someone left in the folder.
     bool open();
-    bool write(const QByteArray& bytes) { return m_file.write(bytes) == bytes.size(); }
+    // Takes the bytes; they reach the file by whole blocks, the rest with
+    // finish(). False when a write to the file failed.
+    bool write(const QByteArray& bytes);
+    // Writes what is gathered and closes the file.
     bool finish();
     void keep() { m_keep = true; }
     QString path() const { return m_file.fileName(); }
 
 private:
+    bool writeOut(const char* data, qint64 size);
+
     QFile m_file;
+    QByteArray m_block;
     bool m_keep = false;
 };
 

@@ -25,7 +25,7 @@ using kozu::kDeviceTypeTavik;
 KozuMfpGetFileResult* KozuMfpClinet::ScanFile(KozuMfpScanStartParam* param, QString dir,
                                               QVector<QString>& files) {
     const KozuMfpScanFlow::LinkHold link(*this);
-    qDebug() << "scan file.....";
+    KOZU_COMM_TRACE() << "scan file.....";
     m_cancel = false;
     KOZU_COMM_INFO("start do scan start");
     setScanFolder(dir);

@@ -41,11 +41,11 @@ Result sendStep(KozuMfpClinet& session, KozuMfpMsgType type, const StepTexts& te
     }
     const std::unique_ptr<KozuMfpMessage> reply(session.Request(type, *taskJson, QString()));
     if (!reply) {
-        qDebug().noquote().nospace() << texts.noReplyDebug << "nullptr";
+        KOZU_COMM_TRACE().noquote().nospace() << texts.noReplyDebug << "nullptr";
         return KozuMfpScanFlow::libraryResult(KozuMfpErrScanStart, QString(),
                                               QString::fromUtf8(texts.noReplyDetails));
     }
-    qDebug().noquote().nospace() << "SCANNED:" << reply->json;
+    KOZU_COMM_TRACE().noquote().nospace() << "SCANNED:" << reply->json;
     return nullptr;
 }
 
@@ -82,7 +82,7 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileContinueStart(KozuMfpScanStartParam
                                                            QString dir, QVector<QString>& files,
                                                            QString taskId) {
     const KozuMfpScanFlow::LinkHold link(*this);
-    qDebug() << "ScanFileContinueStart...........";
+    KOZU_COMM_TRACE() << "ScanFileContinueStart...........";
     setScanFolder(dir);
     if (!param) {
         return noRecord("ScanFileContinueStart").release();
@@ -123,7 +123,7 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileContinueStart(KozuMfpScanStartParam
 KozuMfpGetFileResult* KozuMfpClinet::ScanFileContinue(KozuMfpScanStartParam* param, QString dir,
                                                       QVector<QString>& files, QString taskId) {
     const KozuMfpScanFlow::LinkHold link(*this);
-    qDebug() << "ScanFileContinue...........";
+    KOZU_COMM_TRACE() << "ScanFileContinue...........";
     setScanFolder(dir);
     if (!param) {
         return noRecord("ScanFileContinue").release();
@@ -164,7 +164,7 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileContinueEnd(KozuMfpScanStartParam* 
                                                          QVector<QString>& files, QString taskId,
                                                          QString modeType) {
     const KozuMfpScanFlow::LinkHold link(*this);
-    qDebug() << "ScanFileContinueEnd...........";
+    KOZU_COMM_TRACE() << "ScanFileContinueEnd...........";
     setScanFolder(dir);
     KOZU_COMM_INFO("ScanFileContinueEnd modetype is {}", modeType);
     if (!param) {

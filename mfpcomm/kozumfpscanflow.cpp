@@ -211,8 +211,8 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::start() {
             KOZU_COMM_INFO("ScanFile scanStartResponse ret null");
             return libraryResult(KozuMfpErrScanStart, QString(), "ScanFile do ScanStart ret null");
         }
-        qDebug().noquote().nospace() << "ScanFile ContinueStart scanStartResponse is "
-                                     << "nullptr";
+        KOZU_COMM_TRACE().noquote().nospace() << "ScanFile ContinueStart scanStartResponse is "
+                                              << "nullptr";
         KOZU_COMM_WARN("ScanFile ContinueStart scanStartResponse is  ret null");
         return libraryResult(KozuMfpErrScanStart, QString(),
                              "ScanFileContinueStart do ScanStart ret null");
@@ -227,21 +227,21 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::start() {
         }
     };
     if (!single && m_session.m_pendingScanStart) {
-        qDebug() << "del startScanResponseContinue";
+        KOZU_COMM_TRACE() << "del startScanResponseContinue";
     }
     keep(reply->json);
 
     bool reread = false;
     for (int stale = 0; reply->type != KozuMfpMsgScanStart; ++stale) {
         if (single) {
-            qDebug().noquote().nospace()
+            KOZU_COMM_TRACE().noquote().nospace()
                 << "scanStartRequst send type is " << sent << " recv type is " << reply->type;
             KOZU_COMM_WARN("scanStartRequst send type not same recv type then loop recv data");
             KOZU_COMM_WARN("scanStartRequst send msg type is {} recv msgtype is json data is {}",
                            sent, reply->json);
         } else {
-            qDebug().noquote().nospace() << "ScanFile ContinueStart send type is " << sent
-                                         << " recv type is " << reply->type;
+            KOZU_COMM_TRACE().noquote().nospace() << "ScanFile ContinueStart send type is " << sent
+                                                  << " recv type is " << reply->type;
             KOZU_COMM_WARN(
                 "ScanFile ContinueStart send type not same recv type then loop recv data");
             KOZU_COMM_WARN(
@@ -265,8 +265,8 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::start() {
         }
         if (!reply) {
             if (single) {
-                qDebug().noquote().nospace() << "ScanFile scanStartResponse is "
-                                             << "nullptr";
+                KOZU_COMM_TRACE().noquote().nospace() << "ScanFile scanStartResponse is "
+                                                      << "nullptr";
                 KOZU_COMM_WARN("only read data ret null");
                 return libraryResult(KozuMfpErrScanStart, QString(),
                                      "ScanFile do ScanStart fail loop read data");
@@ -279,7 +279,7 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::start() {
     }
     if (reply->type == KozuMfpMsgScanStart) {
         if (single) {
-            qDebug().noquote().nospace()
+            KOZU_COMM_TRACE().noquote().nospace()
                 << "send type is " << sent << " recv type is " << reply->type;
             KOZU_COMM_WARN("scan do start send type and recv type is same break");
         } else {
@@ -298,8 +298,9 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::start() {
         if (single) {
             KOZU_COMM_INFO("scan fail get status ret {}", started.ToJson());
         } else {
-            qDebug().noquote().nospace() << "ScanFile ContinueStart get status ret "
-                                         << started.ErrorCode << " " << started.Description;
+            KOZU_COMM_TRACE().noquote().nospace()
+                << "ScanFile ContinueStart get status ret " << started.ErrorCode << " "
+                << started.Description;
         }
         auto result = std::make_unique<KozuMfpGetFileResult>(reply->json);
         if (result->ErrorDetails.isEmpty()) {
@@ -398,7 +399,7 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::storeFailure(const QStrin
 void KozuMfpScanFlow::sendEnd(const QString& taskJson) {
     KozuMfpMessage end(KozuMfpMsgScanEnd, taskJson);
     const Reply reply(m_session.Request(&end));
-    qDebug().noquote().nospace() << "SCANNED:" << (reply ? reply->json : QString());
+    KOZU_COMM_TRACE().noquote().nospace() << "SCANNED:" << (reply ? reply->json : QString());
 }
 
 KozuMfpScanFlow::PollOutcome KozuMfpScanFlow::poll(const QString& taskJson, bool waitFirst,
@@ -421,7 +422,7 @@ KozuMfpScanFlow::PollOutcome KozuMfpScanFlow::poll(const QString& taskJson, bool
             return outcome;
         }
         if (!reply) {
-            qDebug().noquote() << u(t.queryFailed);
+            KOZU_COMM_TRACE().noquote() << u(t.queryFailed);
             if (t.queryFailedLevel != spdlog::level::off) {
                 KOZU_COMM_LOG(t.queryFailedLevel, "{}", t.queryFailed);
             }
@@ -430,28 +431,29 @@ KozuMfpScanFlow::PollOutcome KozuMfpScanFlow::poll(const QString& taskJson, bool
         const KozuMfpScanQueryStateResult q(reply->json);
         m_lastState = q.State;
         if (m_op == Op::Single) {
-            qDebug().noquote().nospace() << "scan query recv:" << reply->json;
+            KOZU_COMM_TRACE().noquote().nospace() << "scan query recv:" << reply->json;
         }
-        qDebug().noquote().nospace() << u(t.statPrefix) << q.State << " src=" << q.OriginalSource
-                                     << " cnt=" << q.PageCount << " " << q.FileCreationStatus;
+        KOZU_COMM_TRACE().noquote().nospace()
+            << u(t.statPrefix) << q.State << " src=" << q.OriginalSource << " cnt=" << q.PageCount
+            << " " << q.FileCreationStatus;
 
         bool waitNext = true;
         if (q.State == kStateFinished) {
             outcome.finished = true;
             return outcome;
         } else if (q.State == kStateCanceled) {
-            qDebug().noquote() << u(t.canceledDebug);
+            KOZU_COMM_TRACE().noquote() << u(t.canceledDebug);
             KOZU_COMM_WARN("{}", t.canceledWarn);
             outcome.result = libraryResult(KozuMfpErrCancel, errText(KozuMfpErrCancel), QString());
             return outcome;
         } else if (q.State == kStateStarted) {
-            qDebug() << "已启动";
+            KOZU_COMM_TRACE() << "已启动";
         } else if (q.State == kStateScanned) {
             if (q.PageCount > 0) {
                 if (!m_param->NextScanDialog) {
                     sendEnd(taskJson);
                 } else if (m_op == Op::Single) {
-                    qDebug() << "SCANNED: continue";
+                    KOZU_COMM_TRACE() << "SCANNED: continue";
                 } else if (m_op == Op::ContinueEnd) {
                     if (gq) {
                         waitNext = false;
@@ -460,7 +462,7 @@ KozuMfpScanFlow::PollOutcome KozuMfpScanFlow::poll(const QString& taskJson, bool
                     }
                 } else {
                     if (m_op == Op::Continue) {
-                        qDebug() << "scan continue";
+                        KOZU_COMM_TRACE() << "scan continue";
                     }
                     outcome.result = libraryResult(KozuMfpErrScanContinue,
                                                    errText(KozuMfpErrScanContinue), QString());
@@ -468,7 +470,7 @@ KozuMfpScanFlow::PollOutcome KozuMfpScanFlow::poll(const QString& taskJson, bool
                 }
             }
         } else if (q.State == kStateQueued) {
-            qDebug() << "wait.....";
+            KOZU_COMM_TRACE() << "wait.....";
         } else if (q.State == kStateError) {
             KOZU_COMM_INFO("{}", t.errorInfo);
             int code = KozuMfpErrSystem;
@@ -553,7 +555,7 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::fetch(const QString& file
         if (single) {
             KOZU_COMM_WARN("{}", t.getFileFailed);
         } else {
-            qDebug().noquote() << u(t.getFileFailed);
+            KOZU_COMM_TRACE().noquote() << u(t.getFileFailed);
         }
         return libraryResult(
             KozuMfpErrGetFile, QString(),
@@ -628,7 +630,7 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::fetch(const QString& file
             if (errorReply && single) {
                 KOZU_COMM_WARN("get file err msg {}", reply->json);
             } else if (errorReply) {
-                qDebug().noquote().nospace() << u(t.getFileResultMsg) << r->Description;
+                KOZU_COMM_TRACE().noquote().nospace() << u(t.getFileResultMsg) << r->Description;
             } else {
                 KOZU_COMM_WARN("get file reply brought no file: {}", reply->json);
             }
@@ -649,11 +651,11 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::fetch(const QString& file
         }
 
         if (single) {
-            qDebug().noquote().nospace()
+            KOZU_COMM_TRACE().noquote().nospace()
                 << u(t.fileNameDebug) << deviceName << " then del server file";
             KOZU_COMM_INFO("get one file finish and name is {}", deviceName);
         } else {
-            qDebug().noquote().nospace() << u(t.fileNameDebug) << deviceName;
+            KOZU_COMM_TRACE().noquote().nospace() << u(t.fileNameDebug) << deviceName;
         }
         const QString wanted =
             kozu::scannaming::finalName(m_param->FileName, deviceName, m_param->FileFormat, rule);
@@ -664,7 +666,7 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::fetch(const QString& file
         if (single) {
             KOZU_COMM_WARN("scanned file rename {} ret {}", placed.destination, placed.renamed);
         }
-        qDebug().noquote().nospace() << "scanned file:" << placed.path;
+        KOZU_COMM_TRACE().noquote().nospace() << "scanned file:" << placed.path;
 
         r->FileName = placed.path;
         m_files.append(placed.path);
@@ -674,7 +676,7 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::fetch(const QString& file
         const bool sizeEnd = r->FileSize == 1;
         last = std::move(r);
         if (lastFile) {
-            qDebug() << "finish....";
+            KOZU_COMM_TRACE() << "finish....";
             return endWith(std::move(last));
         }
         if (sizeEnd) {

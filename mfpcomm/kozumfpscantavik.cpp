@@ -99,7 +99,7 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
     };
 
     for (int counter = 1;; ++counter) {
-        qDebug() << "tavik get file";
+        KOZU_COMM_TRACE() << "tavik get file";
         if (m_cancel.load()) {
             return cancelled();
         }
@@ -173,7 +173,7 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
                 if (sent) {
                     KOZU_COMM_INFO("tavik cacel scan fail ");
                 } else {
-                    qDebug() << "cacel scan fail";
+                    KOZU_COMM_TRACE() << "cacel scan fail";
                     KOZU_COMM_INFO("tavik cacel scan fail ret null");
                 }
                 tavikEndStream();
@@ -182,7 +182,7 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
             return resultOf(code, description, details).release();
         }
 
-        qDebug().noquote().nospace() << "tavik scan get file ret " << result->ToJson();
+        KOZU_COMM_TRACE().noquote().nospace() << "tavik scan get file ret " << result->ToJson();
         const QString deviceName = result->FileName;
         const bool received =
             kozu::frame::isPlainBaseName(deviceName) && store.hasReceived(deviceName);

@@ -56,7 +56,7 @@ KozuMfpMessage* KozuMfpClinet::readTavikReply(ReadMode mode) {
             return nullptr;
         }
         const quint16 type = static_cast<quint16>(reader.type() - frame::kReplyFlag);
-        qDebug().noquote().nospace()
+        KOZU_COMM_TRACE().noquote().nospace()
             << "recv: cmdType=" << type << ",json=" << frame::jsonForTrace(reader.json());
         return new KozuMfpMessage(type, QString::fromUtf8(reader.json()));
     }
@@ -82,7 +82,7 @@ KozuMfpMessage* KozuMfpClinet::readTavikReply(ReadMode mode) {
                         hex(reader.header()));
         return failureReply(first == tavik::Status::Cancelled ? kStreamCancelled : kStreamFailed);
     }
-    qDebug() << "tavik first data read";
+    KOZU_COMM_TRACE() << "tavik first data read";
     return tavikReceiveFile(*source, std::move(file), firstPart, reader.type(), reader.json(),
                             mode);
 }
@@ -122,11 +122,11 @@ KozuMfpMessage* KozuMfpClinet::tavikReceiveFile(tavik::Source& source,
         return failureReply(kozu::replyfile::kTempWriteFailed);
     }
     KOZU_COMM_INFO("tavik net get file type is {} total size is {}kb", wireType, written / 1024);
-    qDebug() << "tavik get end state";
+    KOZU_COMM_TRACE() << "tavik get end state";
     const quint16 type = static_cast<quint16>(wireType - frame::kReplyFlag);
     auto reply = std::make_unique<KozuMfpMessage>(type, QString::fromUtf8(json));
-    qDebug().noquote().nospace() << "tavik recv: cmdType=" << type
-                                 << ",json=" << frame::jsonForTrace(json);
+    KOZU_COMM_TRACE().noquote().nospace()
+        << "tavik recv: cmdType=" << type << ",json=" << frame::jsonForTrace(json);
     KozuMfpMessage* named = nullptr;
     if (type == KozuMfpMsgGetFile) {
         KOZU_COMM_INFO("tavik rename");
@@ -139,7 +139,7 @@ KozuMfpMessage* KozuMfpClinet::tavikReceiveFile(tavik::Source& source,
     if (mode == ReadMode::AfterRequest && named->type != 0) {
         tavikReadFollowing(source);
     }
-    qDebug() << "do clean tmpArray";
+    KOZU_COMM_TRACE() << "do clean tmpArray";
     return named;
 }
 

@@ -13,7 +13,7 @@ UsbComm::UsbComm(std::unique_ptr<kozu::usb::UsbBackend> backend, QObject* parent
     : QObject(parent), m_backend(std::move(backend)) {
     const int init = m_backend->initResult();
     if (init != kozu::usb::kSuccess) {
-        qDebug().noquote().nospace()
+        KOZU_COMM_TRACE().noquote().nospace()
             << "libusb_init error:" << init << " " << m_backend->errorName(init);
     }
 }
@@ -42,7 +42,7 @@ bool UsbComm::findDstDevice(QString vid, QString pid) {
 
 bool UsbComm::passesDescriptorTest(const DeviceEntry& device) {
     if (device.descriptorError != kozu::usb::kSuccess) {
-        qDebug().noquote().nospace()
+        KOZU_COMM_TRACE().noquote().nospace()
             << "libusb_get_device_descriptor error:" << device.descriptorError << " "
             << m_backend->errorName(device.descriptorError);
         return false;
@@ -61,22 +61,22 @@ bool UsbComm::passesDescriptorTest(const DeviceEntry& device) {
     m_pid = pid;
     m_vidi = device.vendorId;
     m_pidi = device.productId;
-    qDebug() << "find dst usb finish";
-    qDebug().noquote().nospace() << "VendorID: 0x" << vid;
-    qDebug().noquote().nospace() << "ProductID: 0x" << pid;
+    KOZU_COMM_TRACE() << "find dst usb finish";
+    KOZU_COMM_TRACE().noquote().nospace() << "VendorID: 0x" << vid;
+    KOZU_COMM_TRACE().noquote().nospace() << "ProductID: 0x" << pid;
     return true;
 }
 
 bool UsbComm::openUsbDevice(quint16 vid, quint16 pid) {
     closeUsbDevice();
     if (!m_backend->open(vid, pid)) {
-        qDebug() << "libusb_open_device_with_vid_pid error.";
+        KOZU_COMM_TRACE() << "libusb_open_device_with_vid_pid error.";
         return false;
     }
     if (m_backend->kernelDriverActive(kInterface) == 1) {
-        qDebug() << "kernel_driver_active ....";
+        KOZU_COMM_TRACE() << "kernel_driver_active ....";
         if (m_backend->detachKernelDriver(kInterface) == kozu::usb::kSuccess) {
-            qDebug() << "kernel_driver_active dea ok";
+            KOZU_COMM_TRACE() << "kernel_driver_active dea ok";
             m_driverDetached = true;
         }
     }
@@ -84,7 +84,7 @@ bool UsbComm::openUsbDevice(quint16 vid, quint16 pid) {
     if (claim != kozu::usb::kSuccess) {
         // Without the interface no transfer can reach the device: an open
         // that cannot claim it is a failed open.
-        qDebug() << "libusb_claim_interface err";
+        KOZU_COMM_TRACE() << "libusb_claim_interface err";
         KOZU_COMM_WARN("libusb claim interface fail {}", m_backend->errorName(claim));
         closeUsbDevice();
         return false;
@@ -95,7 +95,7 @@ bool UsbComm::openUsbDevice(quint16 vid, quint16 pid) {
 
 int UsbComm::sendUsbBulkData(quint8 endpoint, const char* data, int length) {
     if (!m_backend->isOpen()) {
-        qDebug() << "device handle is null";
+        KOZU_COMM_TRACE() << "device handle is null";
         KOZU_COMM_WARN("writedevice handle is null");
         return 0;
     }
@@ -112,7 +112,8 @@ int UsbComm::sendUsbBulkData(quint8 endpoint, const char* data, int length) {
         const int result = m_backend->bulkTransfer(endpoint, bytes + sent, length - sent,
                                                    transferred, kTransferTimeoutMs);
         if (result != kozu::usb::kSuccess) {
-            qDebug().noquote().nospace() << "libusb write error " << m_backend->errorName(result);
+            KOZU_COMM_TRACE().noquote().nospace()
+                << "libusb write error " << m_backend->errorName(result);
             KOZU_COMM_WARN("libusb write error");
             return 0;
         }
@@ -148,9 +149,10 @@ QByteArray UsbComm::getUsbBulkData(quint8, int maxLength) {
         transferred = qBound(0, transferred, length);
         if (result != kozu::usb::kSuccess) {
             ++failures;
-            qDebug().noquote().nospace() << "libusb_bulk_transfer Fail to read"
-                                         << m_backend->errorName(result) << " " << failures;
-            qDebug().noquote().nospace() << "read fail but ret len is " << transferred;
+            KOZU_COMM_TRACE().noquote().nospace()
+                << "libusb_bulk_transfer Fail to read" << m_backend->errorName(result) << " "
+                << failures;
+            KOZU_COMM_TRACE().noquote().nospace() << "read fail but ret len is " << transferred;
             KOZU_COMM_INFO("libusb read fail but ret len is {} retry is {}", transferred, failures);
         }
         received += transferred;
@@ -162,7 +164,7 @@ QByteArray UsbComm::getUsbBulkData(quint8, int maxLength) {
             KOZU_COMM_INFO("libusb read len ==pos {} {}", length, received);
             return QByteArray();
         }
-        qDebug().noquote().nospace() << "retry is " << failures;
+        KOZU_COMM_TRACE().noquote().nospace() << "retry is " << failures;
         if (transferred == 0 && failures > kFailuresBeforeSleep) {
             KOZU_COMM_INFO("linux usb sleep count {}  {} times", failures, m_sleepMs);
             m_backend->sleepMs(m_sleepMs);

@@ -23,6 +23,9 @@ case "$which" in
   *) echo "unknown build '$which'" >&2; exit 2 ;;
 esac
 
+# KOZU_WERROR=ON turns every compiler warning into an error (scripts/test.sh).
+args+=(-DCMAKE_COMPILE_WARNING_AS_ERROR="${KOZU_WERROR:-OFF}")
+
 cmake -S "$here" -B "$here/build/$which" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${args[@]}" >/dev/null
 # KOZU_TARGETS limits the build to some targets (space-separated).
 targets=()

@@ -3,7 +3,8 @@
 # libFuzzer, AddressSanitizer and UBSan, writes its seed corpus and runs it for
 # a bounded time. Exits non-zero when it finds anything.
 #   scripts/fuzz.sh [seconds]          (default 60)
-# KOZU_FUZZ_BUILD names the build folder (default build/fuzz).
+# KOZU_FUZZ_BUILD names the build folder (default build/fuzz); KOZU_WERROR=ON
+# turns compiler warnings into errors.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -12,7 +13,8 @@ build="$here/${KOZU_FUZZ_BUILD:-build/fuzz}"
 max_len=16384
 
 cmake -S "$here/tests/mfpcomm/fuzz" -B "$build" -G Ninja \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR="${KOZU_WERROR:-OFF}" >/dev/null
 cmake --build "$build"
 
 seeds="$build/seeds"

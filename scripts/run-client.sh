@@ -76,7 +76,13 @@ ip route add default dev veth0 2>/dev/null || true
 
 work=$(mktemp -d)
 pids=()
-trap 'exec 3>&- 2>/dev/null || true; for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+cleanup() {
+  exec 3>&- 2>/dev/null || true
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 # The client reads the ini next to itself: it runs from a folder of its own.
 if [ -n "${KOZU_SHOT:-}" ]; then
@@ -143,6 +149,7 @@ fi
 
 # Picture: run under a virtual X server, wait for the main window, save it.
 shot="$(realpath -m "$KOZU_SHOT")"
+# shellcheck disable=SC2016 # the inner shell expands its own arguments
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   KOZU_TERMINAL_LOG=info "$1" >"$2/client.out" 2>&1 &
   pid=$!

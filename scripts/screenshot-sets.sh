@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the screenshot scripts (sourced, not run): runs the caller's
 # shoot function once per entry of a list of shots, or skips the whole list
 # when its program is not built.

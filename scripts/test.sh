@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds both flavours and the sanitizer build, then runs every test inside a
-# network namespace of its own (only loopback, nothing leaves the machine).
+# Checks the sources (formatting, shell scripts), builds both flavours,
+# the sanitizer builds and the fuzzer with every warning an error, then runs
+# every test inside a network namespace of its own (only loopback, nothing
+# leaves the machine). Fails on the first step that fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
 bash scripts/install-deps.sh
+bash scripts/check-sources.sh
+export KOZU_WERROR=ON
 for build in linux windows asan; do
   echo "== building $build"
   bash scripts/configure.sh "$build"

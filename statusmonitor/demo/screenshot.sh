@@ -16,6 +16,7 @@ trap 'rm -rf "$work"' EXIT
 cp "$here/printers.txt" "$work/printers.txt"
 printers="$work/printers.txt"
 
+# shellcheck disable=SC2016 # the inner shell expands its own arguments
 xvfb-run -a -s "-screen 0 901x731x24" bash -c '
   set -euo pipefail
   "$0" --simulated-printers "$1" &

@@ -163,8 +163,9 @@ TEST(TavikScan, SingleAndMultiFileStreamsDeliverEveryFileByItsName) {
 }
 
 TEST(TavikScan, AFailedRenameRecordsWhereTheFileIs) {
-    ScanSim t(ScannerProfile().pages(2).fileNames({"0001.jpg", "0002.jpg"}).tavik({{"multi", true}}),
-              0, kTavikMulti);
+    ScanSim t(
+        ScannerProfile().pages(2).fileNames({"0001.jpg", "0002.jpg"}).tavik({{"multi", true}}), 0,
+        kTavikMulti);
     ASSERT_TRUE(t.ready);
     // A folder where the first file wants to go: it cannot be replaced.
     ASSERT_TRUE(QDir(t.dir()).mkpath("scan_1.jpg/keep"));

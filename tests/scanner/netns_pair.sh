@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the namespace test scripts: two network namespaces of their own,
 # the client side "$CLI" and the device side "$DEV", joined by a veth pair.
 # The client side holds <subnet>.1, the device side <subnet>.2 and any further

@@ -22,7 +22,12 @@ ip link set lo up
 
 WORK=$(mktemp -d)
 STARTED=()
-trap 'for p in "${STARTED[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$WORK"' EXIT
+cleanup() {
+    local p
+    for p in "${STARTED[@]}"; do kill "$p" 2>/dev/null; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
 
 # The X server picks a free display number and writes it to the pipe.
 exec 5<> <(:)

@@ -11,8 +11,9 @@ FLAVOUR=$2
 CASE_WAIT_S=30
 
 if [ "${KOZU_IN_NAMESPACE:-}" != 1 ]; then
-    command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || {
-        echo "xvfb-run or xdotool missing: skipped"; exit 77; }
+    if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
+        echo "xvfb-run or xdotool missing: skipped"; exit 77
+    fi
     unshare -n true 2>/dev/null || { echo "cannot make a network namespace: skipped"; exit 77; }
     exec env KOZU_IN_NAMESPACE=1 unshare -n xvfb-run -a "$0" "$@"
 fi
@@ -26,7 +27,13 @@ WORK=$(mktemp -d)
 STARTED=()
 # Never leave a client behind: a running instance would hold the
 # single-instance guard for every later run.
-trap 'for p in "${STARTED[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$WORK"' EXIT
+# shellcheck disable=SC2317 # run by the EXIT trap
+cleanup() {
+    local p
+    for p in "${STARTED[@]}"; do kill "$p" 2>/dev/null; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
 CONFIG_DIR=$(dirname "$CLIENT")
 FAILED=0
 

@@ -43,7 +43,7 @@ ip netns exec "$DEV" "$SIM_BIN" --listen "$SUBNET.2:9100" --no-stdin \
 PIDS+=($!)
 sleep 1
 
-cd "$WORK"
+cd "$WORK" || exit 1
 # A temp folder of its own keeps the single-instance socket away from any
 # other client on this machine.
 mkdir -p "$WORK/tmp"

@@ -19,6 +19,9 @@
 #include "kozuscanconst.h"
 #include "look/clientresources.h"
 #include "mainwindowgeometry.h"
+#if KOZU_WINDOWS_BUILD
+#include "portChoose/formportchoose.h"
+#endif
 #include "protocol/protocolclient.h"
 #include "setting.h"
 #include "ui_mainwindow.h"
@@ -95,6 +98,12 @@ MainWindow::~MainWindow() {
     releasePushScan();
     pProgressTimer = nullptr;
 
+#if KOZU_WINDOWS_BUILD
+    if (pPortChoose) {
+        // The chooser outlives this window: it asks nothing of it any more.
+        pPortChoose->setChangeGate({});
+    }
+#endif
     CLIENT_LOG_INFO("start detory thread");
     stopPictureWorker();
     stopOcrWorker();
@@ -208,15 +217,13 @@ bool MainWindow::init(QString const& deviceInfo) {
     pInitTcpHeartTimer->start(kTcpHeartInitDelayMs);
 
     if (!deviceInfo.isEmpty()) {
-        // Hidden until a pushed file arrives.
+        // Hidden until a pushed file arrives. A device chosen later in the
+        // connection chooser gets one then.
         pFormShowPushScanRet = new formShowPushScanRet(nullptr);
     }
 
 #if KOZU_WINDOWS_BUILD
-    // The connection chooser (formPortChoose) comes with its own window: then
-    // its sigSendPortUiResult goes to slotGetPortUiResult, sigSetPortUiShow to
-    // its slotSetUiShow, and sigSetPortUiShow(strPortUiMode) preselects the
-    // mode read from the ini.
+    setUpPortChooser();
 #else
     pDpi1200Timer = new QTimer(this);
     connect(pDpi1200Timer, &QTimer::timeout, this, &MainWindow::slotSaveDpi1200Pic);

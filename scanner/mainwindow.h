@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointF>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -62,6 +63,7 @@ class formScanContiue;
 class formCacelScan;
 #if KOZU_WINDOWS_BUILD
 class formScanTips;
+class formPortChoose;
 #endif
 class protocolClient;
 class setting;
@@ -298,6 +300,11 @@ public slots:
     void getCutSize(QRect rect, QSize size);
 #if KOZU_WINDOWS_BUILD
     void slotIDScan(bool bIDScan);
+    // From the connection chooser: the device chosen there replaces the one
+    // in use. False when a scan runs (nothing changes) or the settings dialog
+    // refuses the new device.
+    bool slotGetPortUiResult(QString strUseType, QString strType, QString strOriInfos,
+                             QString strShowInfos);
 #endif
 
     // From the protocol client.
@@ -372,6 +379,11 @@ private:
     // The status line: connection, device name, address and both versions.
     QString statusLineText(const QString& name, const QString& serverVersion) const;
     void showSettingsDialog();
+#if KOZU_WINDOWS_BUILD
+    // Takes the connection chooser and wires it to this window.
+    void setUpPortChooser();
+    QPointer<formPortChoose> pPortChoose;  // process-wide, not owned
+#endif
     // The USB notifications of the device in use (mainwindow_usb.cpp).
     void registerUsbDevice();
     void registerLinuxUsbDevice();

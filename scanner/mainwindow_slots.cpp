@@ -35,11 +35,11 @@ void MainWindow::on_btnAbout_clicked() {
     about->showOver(this);
 }
 
+#if !KOZU_WINDOWS_BUILD
 void MainWindow::on_btnPort_clicked() {
-    // The connection chooser (formPortChoose) comes with its own window;
-    // until then the button opens nothing.
-    CLIENT_LOG_WARN("connection chooser not available");
+    // This build has no connection chooser (the button is hidden).
 }
+#endif
 
 void MainWindow::on_btnSet_clicked() {
     showSettingsDialog();

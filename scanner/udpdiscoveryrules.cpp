@@ -45,7 +45,9 @@ ReplyVerdict judgeDiscoveryReply(const QString& text, const QString& acceptedTex
     }
     const QString secondPart = text.section(QLatin1Char('.'), 1, 1);
     const QString upper = text.toUpper();
-    if (acceptedTexts.contains(text) || acceptedTexts.contains(secondPart) ||
+    // An empty part would be "contained" in every text: it never matches.
+    if (acceptedTexts.contains(text) ||
+        (!secondPart.isEmpty() && acceptedTexts.contains(secondPart)) ||
         showAllDevice.toUpper() == QLatin1String("YES") || upper.contains(QLatin1String("GJ")) ||
         upper.contains(QLatin1String("NORVALE"))) {
         return ReplyVerdict::Accepted;

@@ -36,8 +36,8 @@ enum class ReplyVerdict {
     NotOurDevice,  // fails all five acceptance tests
 };
 
-// The acceptance tests in their order: the whole text or its second
-// "."-part inside `acceptedTexts`, the show-all switch (on when "YES" in any
+// The acceptance tests in their order: the whole text or its (non-empty)
+// second "."-part inside `acceptedTexts`, the show-all switch (on when "YES" in any
 // case), "GJ" or "NORVALE" in the upper-cased text.
 ReplyVerdict judgeDiscoveryReply(const QString& text, const QString& acceptedTexts,
                                  const QString& showAllDevice);

@@ -68,3 +68,11 @@ void AppConfig::endGroup() {
 QStringList AppConfig::allKeys() {
     return m_settings ? m_settings->allKeys() : QStringList();
 }
+
+bool AppConfig::save() {
+    if (!m_settings) {
+        return false;
+    }
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}

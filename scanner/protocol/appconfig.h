@@ -37,6 +37,10 @@ public:
     // a slash in front.
     QStringList allKeys();
 
+    // Writes pending changes to the file now; false when the file could not
+    // be written (or was never opened).
+    bool save();
+
 private:
     QString m_iniPath;
     std::unique_ptr<QSettings> m_settings;

@@ -53,7 +53,8 @@ public:
 
 #if KOZU_WINDOWS_BUILD
     // Sets the object up again for the device chosen in the connection
-    // chooser, after polling was stopped. Always true.
+    // chooser, after polling was stopped; the old device's session goes.
+    // Always true.
     bool init(QString const& strDeviceInfo);
 #else
     void init();

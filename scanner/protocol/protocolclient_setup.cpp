@@ -307,6 +307,11 @@ void protocolClient::writeLastDevice(QString name) {
 #if KOZU_WINDOWS_BUILD
 bool protocolClient::init(QString const& strNewDeviceInfo) {
     CLIENT_LOG_INFO("protocol client init");
+    // A session of the device used so far (a USB link that polling does not
+    // drop) must not carry the next device's exchanges.
+    if (dropSessionUnlessCancelling() == SessionDrop::HeldByCancel) {
+        CLIENT_LOG_WARN("old device's session held by a cancel");
+    }
     usbOrNetAddrInfo.set(QString());
     usbName.set(QString());
     strConnectType.set(QString());

@@ -27,8 +27,11 @@ TEST(UdpDiscoveryRules, ReplyFilterTable) {
         {"Acme.X100.001122", "Acme.X100.001122Other.Y", "", ReplyVerdict::Accepted},
         {"Acme.X100.001122", "__X100__", "", ReplyVerdict::Accepted},
         {"Acme.X100.001122", "x100", "", ReplyVerdict::NotOurDevice},
-        // Only "." at the end: the empty second part is inside every text.
-        {"Acme.", "zzz", "", ReplyVerdict::Accepted},
+        // An empty second part matches no accepted text, also none at all.
+        {"Acme.", "zzz", "", ReplyVerdict::NotOurDevice},
+        {"Acme.", "", "", ReplyVerdict::NotOurDevice},
+        {"Acme..X100", "X100", "", ReplyVerdict::NotOurDevice},
+        {"Acme.", "", "YES", ReplyVerdict::Accepted},
         // No "." at all: skipped whatever the switch says.
         {"NORVALE", "NORVALE", "YES", ReplyVerdict::NoDot},
         // A separator or a control character would break the entry.

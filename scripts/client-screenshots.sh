@@ -15,6 +15,8 @@
 # the device list the search fills at start-up.
 # Both, in each language (zh, en, ru; one skin each):
 #   client-<flavour>-<lang>-main, -settings, -about
+# Windows flavour, in each language: the connection chooser as the port
+# button opens it (-port) and after its network search (-port-found).
 #
 # Usage: scripts/client-screenshots.sh [windows|linux] [build dir] [out dir]
 # Defaults: windows, build/<flavour>, docs/screenshots. Build the client and
@@ -57,6 +59,7 @@ if [ "$flavour" = windows ]; then
   scan_x=847 scan_y=286
   settings_x=105 settings_y=968
   about_x=876 about_y=968
+  port_y=968
 else
   prefix="client-linux"
   scan_x=870 scan_y=264
@@ -67,6 +70,9 @@ fi
 three_pages='{"cmd":"scanner","pages":3,"startedPolls":1}'
 # The device list's choose button (Linux flavour).
 choose_x=754 choose_y=142
+# The connection chooser's search and cancel buttons (Windows flavour).
+find_x=860 find_y=476
+cancel_x=915 cancel_y=919
 
 # Waits for the main window on the device; the Linux flavour first offers
 # the device in its list, which is chosen (and taken as a picture when a
@@ -130,8 +136,10 @@ shot "$prefix-nodevice" 1
 end_case
 
 # Each language in one skin: the main window, the settings, the about box.
-for set in "chinese zh blue no" "english en red no" "russian ru red yes"; do
-  read -r language tag skin logo <<<"$set"
+# The port button (Windows flavour) moves with the width of the texts before
+# it: its x per mille in each language.
+for set in "chinese zh blue no 239" "english en red no 290" "russian ru red yes 407"; do
+  read -r language tag skin logo port_x <<<"$set"
   start_device "$three_pages"
   start_client "s/^UiShow=.*/UiShow=$language/; s/^UiSkinType=.*/UiSkinType=$skin/; s/^UiLogo=.*/UiLogo=$logo/" ''
   open_main
@@ -141,5 +149,14 @@ for set in "chinese zh blue no" "english en red no" "russian ru red yes"; do
   shot_dialog "$name-settings"
   click "$about_x" "$about_y"
   shot_dialog "$name-about"
+  if [ "$flavour" = windows ]; then
+    click "$port_x" "$port_y"
+    chooser=$(active_window)
+    shot_window "$chooser" "$name-port" 2
+    click_in "$chooser" "$find_x" "$find_y"
+    shot_window "$chooser" "$name-port-found" 4
+    click_in "$chooser" "$cancel_x" "$cancel_y"
+    sleep 1
+  fi
   end_case
 done

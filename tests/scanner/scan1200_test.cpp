@@ -19,6 +19,9 @@ using namespace scantest;
 
 const QString kSkarnName = QStringLiteral("Norvale.RLU-QJ8");
 constexpr int kToolWaitMs = 60000;
+// A scan whose pages then go through the image tool: a busy two-core machine
+// needs minutes for a 1200 dpi A4 page (the tool's own bound is ten).
+constexpr int kScan1200WaitMs = 5 * 60 * 1000;
 constexpr int kPages = 2;
 
 QString toolOutput(const QString& program, const QStringList& arguments) {
@@ -111,7 +114,8 @@ protected:
         param.OriginalSize = paper;
         param.ColorMode = colour;
         bool ended = false;
-        const QVector<QString> result = runScan(*client, param, out(), info(), &ended);
+        const QVector<QString> result =
+            runScan(*client, param, out(), info(), &ended, kScan1200WaitMs);
         EXPECT_TRUE(ended);
         const auto starts = sim.receivedFrames(kScanStartType);
         EXPECT_FALSE(starts.isEmpty());

@@ -115,9 +115,10 @@ inline std::unique_ptr<PoolTask<QVector<QString>>> startScan(protocolClient& cli
 
 // Runs one scan task to its end and returns its result.
 inline QVector<QString> runScan(protocolClient& client, KozuScannerParam& param,
-                                const QString& folder, const QString& info, bool* ended = nullptr) {
+                                const QString& folder, const QString& info, bool* ended = nullptr,
+                                int waitMs = kScanWaitMs) {
     auto task = startScan(client, param, folder, info);
-    const bool done = task->wait(kScanWaitMs);
+    const bool done = task->wait(waitMs);
     if (ended) {
         *ended = done;
     }

@@ -42,9 +42,11 @@ void fillMap(QMap<QString, int>& map, std::initializer_list<const char*> tokens)
     }
 }
 
+#if KOZU_WINDOWS_BUILD
 bool isAutoOrEmpty(const QString& source) {
     return source.isEmpty() || source == QLatin1String("auto");
 }
+#endif
 
 }  // namespace
 

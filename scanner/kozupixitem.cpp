@@ -33,6 +33,25 @@ void kozuPixItem::ResetItemPos() {
     setPos(0, 0);
 }
 
+void kozuPixItem::setSourceRatio(double ratio) {
+    m_ratio = ratio > 0.0 ? ratio : 1.0;
+}
+
+void kozuPixItem::replacePixmap(const QPixmap& pixmap, double ratio) {
+    if (pixmap.width() <= 0 || m_pix.width() <= 0) {
+        return;
+    }
+    const double factor = double(m_pix.width()) / pixmap.width();
+    prepareGeometryChange();
+    m_pix = pixmap;
+    m_pixels = m_pix.toImage();
+    setSourceRatio(ratio);
+    m_scaleValue *= factor;
+    m_scaleDefault *= factor;
+    setScale(m_scaleValue);
+    update();
+}
+
 QRectF kozuPixItem::boundingRect() const {
     const int w = m_pix.width();
     const int h = m_pix.height();
@@ -52,7 +71,8 @@ void kozuPixItem::wheelEvent(QGraphicsSceneWheelEvent* event) {
         return;
     }
     const double before = m_scaleValue;
-    if (delta > 0 && before >= kMaxZoom) {
+    // The limit is on the picture's own pixels, whatever the pixmap's size.
+    if (delta > 0 && before * m_ratio >= kMaxZoom) {
         return;
     }
     const QPointF p = event->pos();
@@ -65,6 +85,9 @@ void kozuPixItem::wheelEvent(QGraphicsSceneWheelEvent* event) {
         setPos(delta > 0 ? pos() - shift : pos() + shift);
     }
     reportAt(p);
+    if (delta > 0 && m_ratio < 1.0 && m_scaleValue > 1.0) {
+        emit zoomedPastPixmap();
+    }
 }
 
 void kozuPixItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
@@ -99,5 +122,5 @@ void kozuPixItem::reportAt(QPointF itemPos) {
     const int px = static_cast<int>(x);
     const int py = static_cast<int>(y);
     const QColor colour = m_pixels.valid(px, py) ? m_pixels.pixelColor(px, py) : QColor();
-    emit showPos(QPointF(x, y), colour, m_scaleValue);
+    emit showPos(QPointF(x / m_ratio, y / m_ratio), colour, m_scaleValue * m_ratio);
 }

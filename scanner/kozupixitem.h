@@ -35,6 +35,15 @@ public:
     double currentScale() const { return m_scaleValue; }
     double fitScale() const { return m_scaleDefault; }
 
+    // The pixmap's pixels per pixel of the picture it stands for: 1 for the
+    // picture itself, below 1 for a reduced decode of it. Pointer positions
+    // and the zoom are reported in the picture's own pixels.
+    void setSourceRatio(double ratio);
+    double sourceRatio() const { return m_ratio; }
+    // Puts a pixmap of the same picture at another ratio in place, keeping
+    // what the view shows: the same size and place on screen.
+    void replacePixmap(const QPixmap& pixmap, double ratio);
+
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -42,6 +51,9 @@ signals:
     // The pointer in picture pixels (origin top-left), the colour there (an
     // invalid colour outside the picture) and the current factor.
     void showPos(QPointF pos, QColor colour, double scale);
+    // A zoom step made the reduced pixmap show its pixels larger than one
+    // screen pixel: the picture is wanted at its own size.
+    void zoomedPastPixmap();
 
 protected:
     void wheelEvent(QGraphicsSceneWheelEvent* event) override;
@@ -59,6 +71,7 @@ private:
     QImage m_pixels;
     double m_scaleValue = 0.0;
     double m_scaleDefault = 0.0;
+    double m_ratio = 1.0;
     QPointF m_startPos;
     bool m_isMove = false;
 };

@@ -31,6 +31,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -589,6 +590,32 @@ private:
     // Counts the emptyings of the list, so that a list being filled notices
     // one that happened during its pauses.
     int m_pictureListRound = 0;
+    // Where the shown picture came from: its file, the TIFF page (-1: not a
+    // TIFF page) and the box it was decoded into (empty: its own size).
+    struct PreviewSource {
+        QString path;
+        int tiffPage = -1;
+        QSize box;
+    };
+    struct PreviewDecoded {
+        QImage image;
+        QSize fullSize;  // the picture's own size
+    };
+    // The view's size in device pixels: the box previews are decoded into.
+    QSize previewBox() const;
+    // Decodes the source on a thread of its own (the window goes on
+    // meanwhile): reduced to the box, keeping its aspect, when it is larger.
+    static PreviewDecoded decodePreview(const PreviewSource& source);
+    // Puts the shown picture in at its own size, when it was shown reduced;
+    // the view keeps showing the same part at the same size.
+    void showFullPreview();
+    PreviewSource m_previewSource;
+    // Counts the previews asked for, so that a decode that was overtaken by
+    // a later one is dropped.
+    int m_previewRound = 0;
+    // Thumbnails made with the list's reading, by row; the thumbnail maker
+    // uses them instead of scaling the row's matrix itself.
+    QVector<QImage> m_readyThumbnails;
 
 private:
     QVector<QString> vecOutFilePaths;

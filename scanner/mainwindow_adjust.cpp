@@ -81,6 +81,9 @@ void MainWindow::lightSharpnessImage() {
     if (listPreImagesMats.isEmpty() || qImageSrc.isNull() || !m_picThread) {
         return;
     }
+    // The adjustment works on the picture itself, not on the reduced decode
+    // the view may show.
+    showFullPreview();
     IMAGE_INFO info;
     info.image = qImageSrc;
     info.type = picThread::kLightContrast;

@@ -14,6 +14,7 @@
 #include "common/vonncommon.h"
 #include "kozupixitem.h"
 #include "mainwindow.h"
+#include "offguithread.h"
 #include "picturelist.h"
 #include "picturelistload.h"
 #include "previewscene.h"
@@ -89,9 +90,20 @@ bool MainWindow::startImageProc(QString firstFilePath) {
 
     const stMainUiLanguageShow& texts = stLanguageShow;
     const int resolution = resolutionOf(pScanParamEn);
+    const QString suffix = dstFileSuffix;
     pictures::LoadedPictures loaded;
     if (pictures::isTiffSuffix(dstFileSuffix)) {
-        loaded = pictures::loadTiffResult(firstFilePath, resolution);
+        // Decoding, reducing and the thumbnails happen on a thread of their
+        // own; the window goes on meanwhile.
+        loaded = kozu::scanner::runOffGuiThread([firstFilePath, resolution, suffix]() {
+            pictures::LoadedPictures pages = pictures::loadTiffResult(firstFilePath, resolution);
+            pictures::prepareForList(pages, suffix);
+            return pages;
+        });
+        if (round != m_pictureListRound) {
+            CLIENT_LOG_WARN("picture list emptied while it was read");
+            return false;
+        }
         if (loaded.pictures.isEmpty()) {
             QMessageBox::warning(this, texts.strWarn, texts.strOpenFailOrNotSupported,
                                  QMessageBox::Ok);
@@ -99,7 +111,19 @@ bool MainWindow::startImageProc(QString firstFilePath) {
             return false;
         }
     } else if (pictures::isPictureFileSuffix(dstFileSuffix)) {
-        loaded = pictures::loadPictureFiles(vecOutFilePaths, resolution, sourceOf(pScanParamEn));
+        const QVector<QString> files = vecOutFilePaths;
+        const QString source = sourceOf(pScanParamEn);
+        loaded = kozu::scanner::runOffGuiThread([files, resolution, source, suffix]() {
+            pictures::LoadedPictures read = pictures::loadPictureFiles(files, resolution, source);
+            if (read.failedIndex < 0) {
+                pictures::prepareForList(read, suffix);
+            }
+            return read;
+        });
+        if (round != m_pictureListRound) {
+            CLIENT_LOG_WARN("picture list emptied while it was read");
+            return false;
+        }
         if (loaded.failedIndex >= 0) {
             const QString path = vecOutFilePaths.at(loaded.failedIndex);
             QMessageBox::warning(this, texts.strWarn, path + texts.strOpenFailOrNotSupported,
@@ -130,6 +154,7 @@ bool MainWindow::startImageProc(QString firstFilePath) {
     if (loaded.divisor > 0) {
         iPicScale = loaded.divisor;
     }
+    m_readyThumbnails = loaded.thumbnails;
 
     // The lists were emptied by clearAllPic above; the loads leave them so.
     CLIENT_LOG_INFO("start covert mats to show");
@@ -142,7 +167,12 @@ bool MainWindow::startImageProc(QString firstFilePath) {
             pdf ? texts.strDoubleClickPdf : pictures::codeNameFor(texts.strOriImage, i);
         cv::Mat picture = loaded.pictures.at(i);
         loaded.pictures[i].release();
-        CLIENT_LOG_INFO("{}", pictures::toListColourOrder(picture, dstFileSuffix).toStdString());
+        // Converted with the thumbnails where the work was done off this
+        // thread; the PDF entry has nothing to convert.
+        const QString colourNote = i < loaded.colourNotes.size()
+                                       ? loaded.colourNotes.at(i)
+                                       : pictures::toListColourOrder(picture, dstFileSuffix);
+        CLIENT_LOG_INFO("{}", colourNote.toStdString());
         CLIENT_LOG_INFO("file covert finish");
         const QString fileName =
             QFileInfo(tiff ? firstFilePath : vecOutFilePaths.value(i)).fileName();
@@ -226,8 +256,14 @@ void MainWindow::getListToShows() {
 void MainWindow::showListItem(cv::Mat mat, QString imageName, QString codeName, int index) {
     CLIENT_LOG_INFO("show List Item codename is {} imageName is {}", codeName.toStdString(),
                     imageName.toStdString());
+    // A thumbnail made with the list's reading needs no work here.
+    const QImage ready = !isLocalPic && index >= 0 && index < m_readyThumbnails.size()
+                             ? m_readyThumbnails.at(index)
+                             : QImage();
     QImage images;
-    if (isLocalPic) {
+    if (!ready.isNull()) {
+        images = ready;
+    } else if (isLocalPic) {
         images = qImageSrc;
         if (images.isNull()) {
             CLIENT_LOG_INFO("local pic qImageSrc is null");
@@ -248,8 +284,10 @@ void MainWindow::showListItem(cv::Mat mat, QString imageName, QString codeName, 
     }
     CLIENT_LOG_INFO("get pixmapCV ok");
 
-    const QPixmap icon = pixmapCV.scaled(pictures::kIconWidth, pictures::kIconHeight,
-                                         Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QPixmap icon = ready.isNull()
+                             ? pixmapCV.scaled(pictures::kIconWidth, pictures::kIconHeight,
+                                               Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                             : pixmapCV;
     auto* item = new QListWidgetItem(QIcon(icon), QString::number(index + 1));
     item->setSizeHint(QSize(pictures::kItemWidth, pictures::kItemHeight));
     QListWidget* list = ui->listWidgetImages;
@@ -271,6 +309,8 @@ void MainWindow::clearAllPic() {
     ui->labelScaling->setText(stLanguageShow.strScale + QStringLiteral(": 00.00%"));
     ui->listWidgetImages->clear();
     clearPictureLists();
+    m_readyThumbnails.clear();
+    m_previewSource = PreviewSource();
     matCurPic.release();
     pixmapSrc = QPixmap();
     qImageSrc = QImage();

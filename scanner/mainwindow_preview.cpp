@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QUrl>
+#include <QtMath>
 
 #include <opencv2/imgproc.hpp>
 
@@ -21,6 +22,7 @@
 #include "common/vonncommon.h"
 #include "kozupixitem.h"
 #include "mainwindow.h"
+#include "offguithread.h"
 #include "picConvert/tiffcovert.h"
 #include "picturelist.h"
 #include "previewscene.h"
@@ -53,14 +55,41 @@ bool replacePictureFile(const QString& path, const QImage& picture) {
 void MainWindow::showItemImage(cv::Mat mat, QString imageName, QString codeName) {
     CLIENT_LOG_INFO("start show item image");
     ownPictureArea();
-    kozu::scanner::preview::dropScene(picScene, picItem);
+    const int round = ++m_previewRound;
+    const int listRound = m_pictureListRound;
 
     const int i = iCurPicIndex;
     if (i < 0 || i >= listLightValues.size() || i >= listImageNames.size() ||
         i >= listCurImageNames.size() || i >= listQImages.size()) {
+        kozu::scanner::preview::dropScene(picScene, picItem);
         CLIENT_LOG_WARN("no current picture {} to show", i);
         return;
     }
+
+    // An unprocessed picture comes from its file, decoded on a thread of its
+    // own at the size the view shows it. A local picture is read from its
+    // own file, never from a file of the same name in the output folder.
+    const bool fromFile = listImageNames.at(i) == listCurImageNames.at(i);
+    QString path;
+    PreviewSource source;
+    PreviewDecoded decoded;
+    if (fromFile) {
+        const int resolution = pScanParamEn ? pScanParamEn->Resolution : 0;
+        path = isLocalPic               ? strLocalPicPath
+               : resolution == kHighDpi ? vecOutFilePaths.value(0)
+                                        : strOutPutPath + QLatin1Char('/') + listImageNames.at(i);
+        source.path = path;
+        source.tiffPage = !isLocalPic && pictures::isTiffSuffix(pictures::suffixOf(path)) ? i : -1;
+        source.box = previewBox();
+        decoded = decodePreview(source);
+        if (round != m_previewRound || listRound != m_pictureListRound) {
+            // Another picture was asked for, or the list emptied, meanwhile.
+            CLIENT_LOG_INFO("preview of {} overtaken", path.toStdString());
+            return;
+        }
+    }
+    kozu::scanner::preview::dropScene(picScene, picItem);
+
     CLIENT_LOG_INFO("cur image is {}", listLightValues.at(i).toStdString());
     const QStringList values = listLightValues.at(i).split(QLatin1Char(';'));
     ui->hSliderLight->setValue(values.value(0).toInt());
@@ -77,27 +106,21 @@ void MainWindow::showItemImage(cv::Mat mat, QString imageName, QString codeName)
     CLIENT_LOG_INFO("cur mat name is {} qimage is {}", listImageNames.at(i).toStdString(),
                     listCurImageNames.at(i).toStdString());
 
-    if (listImageNames.at(i) == listCurImageNames.at(i)) {
-        // A local picture is read from its own file, never from a file of
-        // the same name in the output folder.
-        const int resolution = pScanParamEn ? pScanParamEn->Resolution : 0;
-        const QString path = isLocalPic ? strLocalPicPath
-                             : resolution == kHighDpi
-                                 ? vecOutFilePaths.value(0)
-                                 : strOutPutPath + QLatin1Char('/') + listImageNames.at(i);
+    m_previewSource = PreviewSource();
+    double ratio = 1.0;
+    if (fromFile) {
         CLIENT_LOG_INFO("get qimage data from {}", path.toStdString());
-        QImage picture;
-        if (!isLocalPic && pictures::isTiffSuffix(pictures::suffixOf(path))) {
+        if (source.tiffPage >= 0) {
             CLIENT_LOG_INFO("is tif show");
-            picture = tiffCovert().getTiffSinglePic(path, i, false);
-        } else {
-            QImageReader reader(path);
-            reader.setDecideFormatFromContent(true);
-            picture = reader.read();
         }
+        const QImage picture = decoded.image;
+        decoded.image = QImage();
         if (!picture.isNull()) {
             CLIENT_LOG_INFO("show pic not proc");
             qImageSrc = picture;
+            m_previewSource = source;
+            ratio = double(picture.width()) / std::max(1, decoded.fullSize.width());
+            ratio = std::min(1.0, ratio);
         } else {
             CLIENT_LOG_INFO("get qimage fail path is {}", path.toStdString());
             if (isLocalPic) {
@@ -137,6 +160,7 @@ void MainWindow::showItemImage(cv::Mat mat, QString imageName, QString codeName)
 
     QGraphicsView* view = ui->graphicsView;
     picItem = new kozuPixItem(&pixmapSrc);
+    picItem->setSourceRatio(ratio);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewMatrix.reset();
@@ -150,6 +174,65 @@ void MainWindow::showItemImage(cv::Mat mat, QString imageName, QString codeName)
     view->setFocus();
     view->setMouseTracking(true);
     connect(picItem, &kozuPixItem::showPos, this, &MainWindow::showMousePos);
+    // Queued: the full picture is put in after the wheel step has ended.
+    connect(picItem, &kozuPixItem::zoomedPastPixmap, this, &MainWindow::showFullPreview,
+            Qt::QueuedConnection);
+}
+
+QSize MainWindow::previewBox() const {
+    const QGraphicsView* view = ui->graphicsView;
+    const qreal pixelRatio = view->devicePixelRatioF();
+    return QSize(qCeil(view->width() * pixelRatio), qCeil(view->height() * pixelRatio));
+}
+
+MainWindow::PreviewDecoded MainWindow::decodePreview(const PreviewSource& source) {
+    return kozu::scanner::runOffGuiThread([source]() {
+        PreviewDecoded decoded;
+        const bool whole = !source.box.isValid() || source.box.isEmpty();
+        if (source.tiffPage >= 0) {
+            // One page of the TIFF is decoded, then reduced to the view.
+            QImage page = tiffCovert().getTiffSinglePic(source.path, source.tiffPage, false);
+            decoded.fullSize = page.size();
+            if (!whole && !page.isNull() &&
+                (page.width() > source.box.width() || page.height() > source.box.height())) {
+                page = page.scaled(source.box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            }
+            decoded.image = page;
+            return decoded;
+        }
+        QImageReader reader(source.path);
+        reader.setDecideFormatFromContent(true);
+        decoded.fullSize = reader.size();
+        if (!whole && decoded.fullSize.isValid() &&
+            (decoded.fullSize.width() > source.box.width() ||
+             decoded.fullSize.height() > source.box.height())) {
+            // JPEG pages are decoded at a reduced scale, never whole.
+            reader.setScaledSize(decoded.fullSize.scaled(source.box, Qt::KeepAspectRatio));
+        }
+        decoded.image = reader.read();
+        if (!decoded.fullSize.isValid()) {
+            decoded.fullSize = decoded.image.size();
+        }
+        return decoded;
+    });
+}
+
+void MainWindow::showFullPreview() {
+    if (picItem == nullptr || m_previewSource.path.isEmpty() || picItem->sourceRatio() >= 1.0) {
+        return;
+    }
+    kozuPixItem* const item = picItem;
+    const int round = m_previewRound;
+    PreviewSource whole = m_previewSource;
+    whole.box = QSize();
+    const PreviewDecoded decoded = decodePreview(whole);
+    if (round != m_previewRound || picItem != item || decoded.image.isNull()) {
+        return;
+    }
+    CLIENT_LOG_INFO("preview at full size {}x{}", decoded.image.width(), decoded.image.height());
+    qImageSrc = decoded.image;
+    pixmapSrc = QPixmap::fromImage(qImageSrc, Qt::NoFormatConversion);
+    item->replacePixmap(pixmapSrc, 1.0);
 }
 
 void MainWindow::openPdfResult() {

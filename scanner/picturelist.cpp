@@ -1,6 +1,7 @@
 #include "picturelist.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
 
@@ -59,6 +60,30 @@ int pictureFilesDivisor(int resolution, int files, const QString& source) {
     Q_UNUSED(source)
     return kLinuxPictureFileDivisor;
 #endif
+}
+
+int boundedListDivisor(int tableDivisor, QSize full) {
+    const int divisor = std::max(1, tableDivisor);
+    const int longSide = std::max(full.width(), full.height());
+    if (longSide <= 0) {
+        return divisor;
+    }
+    const int bounding = (longSide + kListMaxSide - 1) / kListMaxSide;
+    return std::max(divisor, bounding);
+}
+
+QSize pictureFileSize(const QString& path) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.size();
+}
+
+QImage thumbnailOf(const cv::Mat& picture) {
+    const QImage image = imageFromMat(picture);
+    if (image.isNull()) {
+        return QImage();
+    }
+    return image.scaled(kIconWidth, kIconHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 QSize reducedSize(QSize full, int divisor) {

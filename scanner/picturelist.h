@@ -44,6 +44,12 @@ inline const QString kNeutralLightValues = QStringLiteral("50;50");
 // The Linux build reduces every picture file by this divisor.
 inline constexpr int kLinuxPictureFileDivisor = 15;
 
+// The list keeps no picture longer than this on its long side: it holds
+// what the thumbnails and the attribute table need, and a page is decoded
+// from its file when it is shown. The divisor tables below only ever give
+// way to a larger divisor.
+inline constexpr int kListMaxSide = 480;
+
 // Preview divisor of a TIFF result: resolution in dpi, pages read.
 int tiffPreviewDivisor(int resolution, int pages);
 // Preview divisor of a result of picture files (jpg, jpeg, bmp, png) by the
@@ -53,6 +59,16 @@ int pictureFilesDivisorByTable(int resolution, int files, const QString& source)
 // The divisor this build uses for picture files: the table in the Windows
 // build, kLinuxPictureFileDivisor in the Linux build.
 int pictureFilesDivisor(int resolution, int files, const QString& source);
+
+// The divisor the list uses for pictures of `full` size: `tableDivisor`, or
+// the smallest larger one that brings the long side to kListMaxSide.
+int boundedListDivisor(int tableDivisor, QSize full);
+// The size of a picture file as its header tells it, without decoding it;
+// invalid when the header cannot be read.
+QSize pictureFileSize(const QString& path);
+// A list entry's thumbnail: the matrix (list colour order) scaled to the
+// icon size, aspect ignored, without smoothing.
+QImage thumbnailOf(const cv::Mat& picture);
 
 // (w / divisor) by (h / divisor), integer division.
 QSize reducedSize(QSize full, int divisor);

@@ -16,10 +16,19 @@ LoadedPictures loadTiffResult(const QString& path, int resolution) {
     if (pages <= 0) {
         return loaded;
     }
-    loaded.divisor = tiffPreviewDivisor(resolution, pages);
+    // The first page at full size gives the bound; it is reduced at once.
+    cv::Mat first = readTiffPageReduced(path, 0, 1);
+    if (first.empty()) {
+        CLIENT_LOG_WARN("tif page 0 of {} not read", path.toStdString());
+        return loaded;
+    }
+    loaded.divisor =
+        boundedListDivisor(tiffPreviewDivisor(resolution, pages), QSize(first.cols, first.rows));
     CLIENT_LOG_INFO("vec mats size is {} scale is {}", pages, loaded.divisor);
+    loaded.pictures.append(reduce(first, loaded.divisor));
+    first.release();
     const int wanted = std::min(pages, kMaxListedPictures);
-    for (int i = 0; i < wanted; ++i) {
+    for (int i = 1; i < wanted; ++i) {
         cv::Mat page = readTiffPageReduced(path, i, loaded.divisor);
         if (page.empty()) {
             CLIENT_LOG_WARN("tif page {} of {} not read", i, path.toStdString());
@@ -33,7 +42,8 @@ LoadedPictures loadTiffResult(const QString& path, int resolution) {
 LoadedPictures loadPictureFiles(const QVector<QString>& paths, int resolution,
                                 const QString& source) {
     LoadedPictures loaded;
-    loaded.divisor = pictureFilesDivisor(resolution, paths.size(), source);
+    loaded.divisor = boundedListDivisor(pictureFilesDivisor(resolution, paths.size(), source),
+                                        paths.isEmpty() ? QSize() : pictureFileSize(paths.first()));
     CLIENT_LOG_INFO("dst file size is {} scale is {}", paths.size(), loaded.divisor);
     const int count = std::min(paths.size(), kMaxDecodedFiles);
     std::vector<cv::Mat> decoded(static_cast<size_t>(count));
@@ -74,6 +84,15 @@ LoadedPictures loadPictureFiles(const QVector<QString>& paths, int resolution,
         loaded.pictures.append(decoded[size_t(i)]);
     }
     return loaded;
+}
+
+void prepareForList(LoadedPictures& loaded, const QString& suffix) {
+    loaded.thumbnails.clear();
+    loaded.colourNotes.clear();
+    for (cv::Mat& picture : loaded.pictures) {
+        loaded.colourNotes.append(toListColourOrder(picture, suffix));
+        loaded.thumbnails.append(thumbnailOf(picture));
+    }
 }
 
 }  // namespace kozu::scanner::pictures

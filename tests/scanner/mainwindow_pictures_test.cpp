@@ -88,6 +88,14 @@ private:
         child<QPushButton>(window.get(), "btnScan")->setEnabled(true);
         return listed;
     }
+    // The size a picture of `full` pixels is decoded at for the view: its
+    // own, or reduced into the view with its aspect kept.
+    QSize shownSize(QSize full) {
+        const QSize box = window->previewBox();
+        return full.width() <= box.width() && full.height() <= box.height()
+                   ? full
+                   : full.scaled(box, Qt::KeepAspectRatio);
+    }
     QVector<QString> writeJpegs(int count, QSize size, const QString& stem = QStringLiteral("s")) {
         QVector<QString> files;
         for (int i = 0; i < count; ++i) {
@@ -108,6 +116,8 @@ private slots:
         window = std::make_unique<MainWindow>();
         QVERIFY(window->init(QString()));
         window->resize(1000, 700);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
     void cleanup() {
         window.reset();
@@ -133,7 +143,7 @@ private slots:
         QCOMPARE(window->iCurPicIndex, 0);
         QVERIFY(window->picItem != nullptr);
         QCOMPARE(child<QGraphicsView>(window.get(), "graphicsView")->scene(), window->picScene);
-        QCOMPARE(window->qImageSrc.size(), QSize(640, 480));
+        QCOMPARE(window->qImageSrc.size(), shownSize(QSize(640, 480)));
 
         // The table tells the file's size, from the reduced matrix.
         const int divisor = window->iPicScale;
@@ -356,7 +366,7 @@ private slots:
         window->on_btnLeftFlip_clicked();
         QCOMPARE(QImage(file).size(), QSize(200, 300));
         QCOMPARE(window->listPreImagesMats.first().cols, listed.height());
-        QCOMPARE(window->qImageSrc.size(), QSize(200, 300));
+        QCOMPARE(window->qImageSrc.size(), shownSize(QSize(200, 300)));
         // Counter-clockwise: the picture's top-right corner is now top-left.
         const QColor corner = QImage(file).pixelColor(2, 2);
         const QColor wasTopRight = busyPicture(300, 200).pixelColor(297, 2);
@@ -381,8 +391,81 @@ private slots:
             QSize(window->listPreImagesMats.first().cols, window->listPreImagesMats.first().rows),
             listed);
         QCOMPARE(window->listLightValues.first(), QStringLiteral("30;70"));
-        QCOMPARE(window->qImageSrc.size(), QSize(300, 200));
+        QCOMPARE(window->qImageSrc.size(), shownSize(QSize(300, 200)));
         QCOMPARE(QDir(folder->outFolder()).entryList(QDir::Files), QStringList({"page.jpg"}));
+    }
+
+    // A page larger than the view is decoded at the view's size; the pointer
+    // tells the page's own pixels and zoom. Zooming past the decoded pixels
+    // puts the page in at its own size, the view showing the same.
+    void previewDecodesAtTheShownSize() {
+        const QSize full(3000, 2000);
+        QImage page = kozutest::plainPicture(full.width(), full.height(), Qt::white);
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 300; ++x) {
+                page.setPixelColor(x, y, Qt::blue);  // the top-left tenth
+            }
+        }
+        const QString file = outFile("big.jpg");
+        QVERIFY(kozutest::writeJpeg(file, page));
+        QVERIFY(load({file}, 300, QStringLiteral("platen")));
+        const QSize shown = shownSize(full);
+        QVERIFY(shown.width() < full.width());
+        QCOMPARE(window->qImageSrc.size(), shown);
+        kozuPixItem* item = window->picItem;
+        QVERIFY(item != nullptr);
+        const double ratio = double(shown.width()) / full.width();
+        QVERIFY(qAbs(item->sourceRatio() - ratio) < 1e-9);
+
+        QSignalSpy reports(item, &kozuPixItem::showPos);
+        QGraphicsView* view = child<QGraphicsView>(window.get(), "graphicsView");
+        const QPoint centre = view->viewport()->rect().center();
+        QTest::mouseMove(view->viewport(), centre);
+        QMouseEvent move(QEvent::MouseMove, centre + QPoint(1, 1), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &move);
+        QTRY_VERIFY(!reports.isEmpty());
+        // Near the middle of the page, in its own pixels, at its own zoom.
+        const QPointF at = reports.last().at(0).toPointF();
+        QVERIFY2(qAbs(at.x() - full.width() / 2) < 30 && qAbs(at.y() - full.height() / 2) < 30,
+                 qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+        QVERIFY(qAbs(reports.last().at(2).toDouble() - item->currentScale() * ratio) < 1e-9);
+
+        // Zoomed in until one decoded pixel is larger than a screen pixel.
+        const double onScreen = item->currentScale() * window->pixmapSrc.width();
+        for (int step = 0; step < 40 && item->currentScale() <= 1.0; ++step) {
+            QWheelEvent wheel(QPointF(centre), view->viewport()->mapToGlobal(centre), QPoint(),
+                              QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(view->viewport(), &wheel);
+        }
+        const double zoomedOnScreen = item->currentScale() * window->pixmapSrc.width();
+        QTRY_COMPARE(window->qImageSrc.size(), full);
+        QCOMPARE(window->picItem, item);
+        QCOMPARE(item->sourceRatio(), 1.0);
+        QCOMPARE(window->pixmapSrc.width(), full.width());
+        // The same size on screen as just before.
+        QVERIFY(qAbs(item->currentScale() * full.width() - zoomedOnScreen) < 1.0);
+        QVERIFY(zoomedOnScreen > onScreen);
+    }
+
+    // However large the pages, the list keeps them small; the attribute
+    // table still tells their own size.
+    void listKeepsLargePagesSmall() {
+        QVector<QImage> pages;
+        for (int i = 0; i < 3; ++i) {
+            pages << kozutest::plainPicture(2000, 1500, QColor(200, 40 * i, 40));
+        }
+        QVERIFY(kozutest::writeTiff(outFile("big.tif"), pages));
+        QVERIFY(load({outFile("big.tif")}, 300));
+        QCOMPARE(list()->count(), 3);
+        QCOMPARE(window->iPicScale, 5);
+        for (const cv::Mat& page : qAsConst(window->listPreImagesMats)) {
+            QVERIFY(std::max(page.cols, page.rows) <= kozu::scanner::pictures::kListMaxSide);
+        }
+        QCOMPARE(value(3), QStringLiteral("2000"));
+        QCOMPARE(value(2), QStringLiteral("1500"));
+        QCOMPARE(list()->item(0)->icon().availableSizes().value(0, QSize(55, 70)), QSize(55, 70));
     }
 
     void emptyingReleasesTheSceneOnce() {

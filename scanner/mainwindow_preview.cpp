@@ -309,15 +309,42 @@ void MainWindow::turnCurrentPicture(bool left) {
     CLIENT_LOG_INFO(left ? "left filp pic name is {}" : "right filp pic name is {}",
                     path.toStdString());
 
-    const QPixmap turned = QPixmap(path).transformed(
-        QTransform().rotate(left ? -kQuarterTurn : kQuarterTurn), Qt::SmoothTransformation);
-    if (turned.isNull()) {
+    // Reading, turning, writing and checking the file happen on a thread of
+    // their own; the window goes on meanwhile.
+    enum class TurnStep { NotRead, NotSaved, NotChecked, Done };
+    struct Turned {
+        TurnStep step = TurnStep::NotRead;
+        QImage picture;
+    };
+    const int listRound = m_pictureListRound;
+    const Turned turned = kozu::scanner::runOffGuiThread([path, left]() {
+        Turned result;
+        const QImage picture(path);
+        if (picture.isNull()) {
+            return result;
+        }
+        result.picture = picture.transformed(
+            QTransform().rotate(left ? -kQuarterTurn : kQuarterTurn), Qt::SmoothTransformation);
+        // Nothing of the entry changes unless the turned picture is on disk.
+        if (!replacePictureFile(path, result.picture)) {
+            result.step = TurnStep::NotSaved;
+            return result;
+        }
+        result.step = pictures::readPictureReduced(path, kTurnCheckDivisor).empty()
+                          ? TurnStep::NotChecked
+                          : TurnStep::Done;
+        return result;
+    });
+    if (listRound != m_pictureListRound || i >= listPreImagesMats.size() ||
+        i >= listQImages.size() || i >= listCurImageNames.size() || i >= listLightValues.size()) {
+        CLIENT_LOG_WARN("picture list changed while {} was turned", path.toStdString());
+        return;
+    }
+    if (turned.step == TurnStep::NotRead) {
         CLIENT_LOG_INFO(left ? "left filp qpix read fail" : "right filp qpix read fail");
         return;
     }
-    // Nothing of the entry changes unless the turned picture is on disk.
-    const QImage turnedImage = turned.toImage();
-    if (!replacePictureFile(path, turnedImage)) {
+    if (turned.step == TurnStep::NotSaved) {
         CLIENT_LOG_WARN(left ? "left flip save fail {}" : "right flip save fail {}",
                         path.toStdString());
         return;
@@ -326,9 +353,9 @@ void MainWindow::turnCurrentPicture(bool left) {
     listCurImageNames[i] = listImageNames.at(i);
     listLightValues[i] = pictures::kNeutralLightValues;
     iFlip += left ? -kQuarterTurn : kQuarterTurn;
-    qImageSrc = turnedImage;
+    qImageSrc = turned.picture;
 
-    if (pictures::readPictureReduced(path, kTurnCheckDivisor).empty()) {
+    if (turned.step == TurnStep::NotChecked) {
         CLIENT_LOG_INFO(left ? "left filp cv read fail" : "right flip cv read fail");
         return;
     }

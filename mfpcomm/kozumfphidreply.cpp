@@ -101,8 +101,9 @@ RestResult readRest(KozuMfpClientBase& link, frame::FrameReader& reader, const Q
 
 KozuMfpMessage* plainReply(quint16 type, const QByteArray& json, bool onlyRead) {
     auto* reply = new KozuMfpMessage(type, QString::fromUtf8(json));
-    qDebug().noquote().nospace() << (onlyRead ? "win usb recv: cmdType=" : "recv: cmdType=") << type
-                                 << ",json=" << frame::jsonForTrace(json);
+    KOZU_COMM_TRACE().noquote().nospace()
+        << (onlyRead ? "win usb recv: cmdType=" : "recv: cmdType=") << type
+        << ",json=" << frame::jsonForTrace(json);
     return reply;
 }
 
@@ -151,13 +152,14 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
     KOZU_COMM_INFO("win usb start create file ");
     const QString json = QString::fromUtf8(reader.json());
     if (gq) {
-        qDebug().noquote().nospace() << "gq total file size is " << reader.totalLength();
+        KOZU_COMM_TRACE().noquote().nospace() << "gq total file size is " << reader.totalLength();
         KOZU_COMM_INFO("gq get file info is {}", frame::jsonForTrace(reader.json()));
     } else {
         KOZU_COMM_INFO("get file info is {} ", frame::jsonForTrace(reader.json()));
     }
     const QString fileName = KozuUtil::ParseJsonValue(json, QStringLiteral("FileName"));
-    qDebug().noquote().nospace() << (gq ? "gq file name is " : "file name is ") << fileName;
+    KOZU_COMM_TRACE().noquote().nospace()
+        << (gq ? "gq file name is " : "file name is ") << fileName;
 
     std::unique_ptr<ReplyFile> file;
     if (reader.fileLength() > 0 && !context.scanFolder.isEmpty()) {
@@ -177,7 +179,7 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
         return failureReply(kozu::replyfile::kTempFileFailed);
     }
     if (gq) {
-        qDebug() << "gq write first data to file";
+        KOZU_COMM_TRACE() << "gq write first data to file";
     }
     FileSink sink(file.get(), inverted);
     switch (readRest(link, reader, first, at, sink, gq)) {
@@ -187,7 +189,7 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
             KOZU_COMM_ERROR("writing {} failed", file->path());
             return failureReply(kozu::replyfile::kTempWriteFailed);
         case RestResult::CutShort:
-            qDebug() << "get file fail exit....";
+            KOZU_COMM_TRACE() << "get file fail exit....";
             KOZU_COMM_ERROR("hid get file data stopped before the frame's end");
             return failureReply(kozu::replyfile::kUsbFileNotFinished);
         case RestResult::Broken:
@@ -200,9 +202,9 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
     if (gq) {
         KOZU_COMM_INFO("gq win usb read data finish");
     } else {
-        qDebug() << "get last data size is 55 aa";
+        KOZU_COMM_TRACE() << "get last data size is 55 aa";
     }
-    qDebug() << "get data from usb create file finish";
+    KOZU_COMM_TRACE() << "get data from usb create file finish";
     if (file && !file->finish()) {
         KOZU_COMM_ERROR("writing {} failed", file->path());
         return failureReply(kozu::replyfile::kTempWriteFailed);

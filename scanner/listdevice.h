@@ -63,7 +63,13 @@ public:
     int CalCursorPos(QPoint p, int col);
     void setCursorShape(int zone);
 
-#if !KOZU_WINDOWS_BUILD
+#if KOZU_WINDOWS_BUILD
+    // The USB lookups of a new search: the fixed device path, then the
+    // program's WinUSB interface (without the printer fall-back and without
+    // touching the registry). What they find goes to vecDevices.
+    void findWinUsbComn();
+    void findWinUsbHandleDeviceByGuid();
+#else
     // Adds the configured libusb scanner, when present, to vecDevices.
     void findLinuxUsbByLibusb();
 #endif

@@ -47,7 +47,10 @@ void listDevice::on_btnFindDevice_clicked() {
     connect(m_discovery, &kozu::scanner::UdpDiscoverySession::finished, this,
             &listDevice::TimerTimeOut, Qt::QueuedConnection);
     ui->btnFindDevice->setEnabled(false);
-#if !KOZU_WINDOWS_BUILD
+#if KOZU_WINDOWS_BUILD
+    findWinUsbComn();
+    findWinUsbHandleDeviceByGuid();
+#else
     findLinuxUsbByLibusb();
 #endif
     m_discovery->start();

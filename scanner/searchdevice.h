@@ -56,10 +56,26 @@ public:
 
     int findState() const { return iFindState; }
 
-#if !KOZU_WINDOWS_BUILD
+#if KOZU_WINDOWS_BUILD
+    // The USB lookups run before each search: the fixed device path, then
+    // the program's WinUSB interface (registering its GUID with a USB
+    // printer's scan interface when only the printer interface is there).
+    // What they find goes to vecDevices.
+    void findWinUsbComn();
+    void findWinUsbHandleDeviceByGuid();
+    // Writes the program's GUID where it is missing under the device keys;
+    // false when a write was refused.
+    bool regWinUsb(QStringList regPaths);
+    QStringList regUsbKeys() const {
+        return lstRegUsbKeys;
+    }
+#else
     // Adds the configured libusb scanner, when present, to vecDevices.
     void findLinuxUsbByLibusb();
 #endif
+    QVector<QString> foundDevices() const {
+        return vecDevices;
+    }
 
 public slots:
     void getScannerData();
@@ -103,6 +119,10 @@ private:
     // library ("yes" when the client's logs are in the temporary folder).
     QVector<QString> vecDevices;
     QStringList lstClientOptions;
+#if KOZU_WINDOWS_BUILD
+    // Device keys the last GUID lookup handed to the registration.
+    QStringList lstRegUsbKeys;
+#endif
 
     stSearchUiLanguageShow m_texts;
 };

@@ -79,7 +79,8 @@ int searchDevice::startSeacrh(QString& deviceInfo) {
     lstClientOptions.append(vonnCommon::getLogUseSysPath() ? QStringLiteral("yes")
                                                            : QStringLiteral("no"));
 #if KOZU_WINDOWS_BUILD
-    // The Windows USB lookups find nothing until they are built.
+    findWinUsbComn();
+    findWinUsbHandleDeviceByGuid();
     const QString mode = searchMode();
     if (mode == PORT_USB) {
         CLIENT_LOG_INFO("is use usb");

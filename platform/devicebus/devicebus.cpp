@@ -30,6 +30,13 @@ RegistryValue RegistryValue::ofText(std::string value) {
     return v;
 }
 
+RegistryValue RegistryValue::ofTextList(std::vector<std::string> values) {
+    RegistryValue v;
+    v.kind = Kind::TextList;
+    v.texts = std::move(values);
+    return v;
+}
+
 RegistryValue RegistryValue::ofNumber(std::uint32_t value) {
     RegistryValue v;
     v.kind = Kind::Number;
@@ -129,6 +136,19 @@ std::optional<RegistryValue> Registry::value(const std::string& keyPath,
         return std::nullopt;
     }
     return value->second.second;
+}
+
+std::vector<std::string> Registry::valueNames(const std::string& keyPath) const {
+    const auto key = keys_.find(foldCase(trimSeparators(keyPath)));
+    if (key == keys_.end()) {
+        return {};
+    }
+    std::vector<std::string> names;
+    names.reserve(key->second.values.size());
+    for (const auto& entry : key->second.values) {
+        names.push_back(entry.second.first);
+    }
+    return names;
 }
 
 bool Registry::hasKey(const std::string& keyPath) const {
@@ -240,6 +260,7 @@ void DeviceBus::clear() {
     renumber();
     listsFail_ = false;
     listHook_ = nullptr;
+    writeRefusal_ = nullptr;
 }
 
 std::optional<std::vector<std::string>> DeviceBus::devicesWithInterface(
@@ -339,6 +360,31 @@ std::optional<RegistryValue> DeviceBus::registryValue(const std::string& keyPath
                                                       const std::string& name) const {
     std::lock_guard<std::mutex> guard(lock_);
     return contents_.registry.value(keyPath, name);
+}
+
+std::vector<std::string> DeviceBus::registryValueNames(const std::string& keyPath) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return contents_.registry.valueNames(keyPath);
+}
+
+bool DeviceBus::writeRegistryValue(const std::string& keyPath, const std::string& name,
+                                   RegistryValue value) {
+    RegistryWriteRefusal refuse;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        refuse = writeRefusal_;
+    }
+    if (refuse && refuse(keyPath, name)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    contents_.registry.setValue(keyPath, name, std::move(value));
+    return true;
+}
+
+void DeviceBus::setRegistryWriteRefusal(RegistryWriteRefusal refuse) {
+    std::lock_guard<std::mutex> guard(lock_);
+    writeRefusal_ = std::move(refuse);
 }
 
 void DeviceBus::setDeviceListsFail(bool fail) {

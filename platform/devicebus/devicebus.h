@@ -86,14 +86,17 @@ struct SimDevice {
     bool exposes(const std::string& interfaceGuid) const;
 };
 
-// A registry value: text (string values) or a 32-bit number (DWORD values).
+// A registry value: text (string values), a list of texts (multi-string
+// values) or a 32-bit number (DWORD values).
 struct RegistryValue {
-    enum class Kind { Text, Number };
+    enum class Kind { Text, TextList, Number };
     Kind kind = Kind::Text;
     std::string text;
+    std::vector<std::string> texts;
     std::uint32_t number = 0;
 
     static RegistryValue ofText(std::string value);
+    static RegistryValue ofTextList(std::vector<std::string> values);
     static RegistryValue ofNumber(std::uint32_t value);
 };
 
@@ -109,6 +112,9 @@ public:
     // order without regard to case (the order the system enumerates them).
     std::vector<std::string> subkeys(const std::string& keyPath) const;
     std::optional<RegistryValue> value(const std::string& keyPath, const std::string& name) const;
+    // Names of the key's values, in their own letter case, in ascending
+    // order without regard to case; empty when the key does not exist.
+    std::vector<std::string> valueNames(const std::string& keyPath) const;
     bool hasKey(const std::string& keyPath) const;
 
 private:
@@ -180,6 +186,11 @@ public:
     std::vector<std::string> registrySubkeys(const std::string& keyPath) const;
     std::optional<RegistryValue> registryValue(const std::string& keyPath,
                                                const std::string& name) const;
+    std::vector<std::string> registryValueNames(const std::string& keyPath) const;
+    // A program's write of one value: false, and nothing changes, when the
+    // write-refusal hook refuses it (a key the process may not change).
+    bool writeRegistryValue(const std::string& keyPath, const std::string& name,
+                            RegistryValue value);
 
     // --- Test hooks ----------------------------------------------------
     // While set, device lists cannot be had.
@@ -187,6 +198,12 @@ public:
     // Called, outside the bus lock, each time a device list is taken; lets a
     // test follow or hold a program's rounds over the bus.
     void setDeviceListHook(std::function<void()> hook);
+    // Asked, outside the bus lock, before each program write of a registry
+    // value (key path and value name); answering true refuses the write, as
+    // the system does for a process without write access to the key.
+    using RegistryWriteRefusal =
+        std::function<bool(const std::string& keyPath, const std::string& name)>;
+    void setRegistryWriteRefusal(RegistryWriteRefusal refuse);
 
 private:
     // Gives every newly plugged device its reference; a device keeps its
@@ -201,6 +218,7 @@ private:
     DeviceRef nextRef_ = 1;
     bool listsFail_ = false;
     std::function<void()> listHook_;
+    RegistryWriteRefusal writeRefusal_;
 };
 
 // ASCII letter case folded to lower case.

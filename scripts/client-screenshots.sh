@@ -11,6 +11,8 @@
 #   client-continue   continuous platen scanning: the continue dialog
 #   client-searching  the start-up search for devices
 #   client-nodevice   no device on the network
+#   client-selftest-ok, -ng  the scan self-test's verdict on a clean sheet
+#                     and on a printed page
 # Linux flavour: the same as client-linux-*, and client-linux-devicelist,
 # the device list the search fills at start-up.
 # Both, in each language (zh, en, ru; one skin each):
@@ -134,6 +136,20 @@ shot "$prefix-searching" 3
 sleep 12
 shot "$prefix-nodevice" 1
 end_case
+
+# 7: the scan self-test (test mode, Chinese): a clean sheet passes, a
+# printed page does not; the verdict window closes with Enter.
+for set in "ok true" "ng false"; do
+  read -r verdict blank <<<"$set"
+  start_device "{\"cmd\":\"scanner\",\"pages\":1,\"startedPolls\":1,\"blankPages\":$blank}"
+  start_client 's/^IsTestModel=.*/IsTestModel=Yes/; s/^UiShow=.*/UiShow=chinese/' \
+    's/^FileFormat=pdf$/FileFormat=jpeg/' 'config.json={"blockMean": 20}'
+  open_main
+  click "$scan_x" "$scan_y"
+  shot "$prefix-selftest-$verdict" 15
+  xdotool key KP_Enter
+  end_case
+done
 
 # Each language in one skin: the main window, the settings, the about box.
 # The port button (Windows flavour) moves with the width of the texts before

@@ -5,7 +5,8 @@
 # openbox on it, and the rest is:
 #   start_device <scanner command>   the simulated device (named pipe in)
 #   device <json>                    a command to the running device
-#   start_client <main ini edit> <scan ini edit>   sed edits of the inis
+#   start_client <main ini edit> <scan ini edit> [name=content]...
+#                                    sed edits of the inis, further files
 #   main_window, active_window, wait_for_window <title regex> [seconds]
 #   click <x per mille> <y per mille>            in the main window
 #   click_in <window> <x per mille> <y per mille>
@@ -87,6 +88,11 @@ start_client() {
   # Scans go to the user's desktop folder (made by the first scan).
   sed -i "s/^deviceType=.*/deviceType=AUTOFIND/; $1" "$program/kozuScanConfig.ini"
   [ -n "$2" ] && sed -i "$2" "$program/kozuScanSetDefault.ini"
+  # Further files of the program folder: "name=content".
+  local file
+  for file in "${@:3}"; do
+    printf '%s\n' "${file#*=}" >"$program/${file%%=*}"
+  done
   mkdir -p "$program/tmp"
   (cd "$program" && HOME="$program" TMPDIR="$program/tmp" exec "$program/$(basename "$client")" \
     >"$program/client.out" 2>&1) &

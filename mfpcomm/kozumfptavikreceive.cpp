@@ -1,5 +1,6 @@
 // The Tavik family's receive road: a reply whose file part goes on in
 // further frames, and what a multi-file stream leaves for the next file.
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 
@@ -24,6 +25,10 @@ constexpr const char* kStreamCancelled = "tavik get file cancelled";
 
 QString hex(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex(' '));
+}
+
+QString now() {
+    return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
 }
 
 }  // namespace
@@ -71,7 +76,12 @@ KozuMfpMessage* KozuMfpClinet::readTavikReply(ReadMode mode) {
         KOZU_COMM_ERROR("cannot create {}", file->path());
         return failureReply(kozu::replyfile::kTempFileFailed);
     }
-    KOZU_COMM_WARN("tavik net get first data");
+    if (m_winUsbLink) {
+        KOZU_COMM_TRACE().noquote().nospace() << now() << "tavik start get file data";
+    } else {
+        KOZU_COMM_WARN("tavik net get first data");
+        KOZU_COMM_TRACE().noquote().nospace() << now() << " start get file data";
+    }
     const qint64 firstPart = reader.fileLength();
     tavik::ReadLimits limits;
     limits.budget = tavik::maxFileBytes();
@@ -99,7 +109,13 @@ KozuMfpMessage* KozuMfpClinet::tavikReceiveFile(tavik::Source& source,
         tavik::Frame part;
         const tavik::Status status = tavik::readFrame(source, part, file.get(), limits);
         if (status == tavik::Status::Nothing) {
-            KOZU_COMM_INFO("tavik scan {}", "net wait for data ready return flase");
+            if (!m_winUsbLink) {
+                KOZU_COMM_INFO("tavik scan {}", "net wait for data ready return flase");
+            } else if (m_lastMessageType == tavik::kNextFileBegun) {
+                KOZU_COMM_INFO("tavik multi scan get next file");
+            } else if (m_lastMessageType == tavik::kStreamEnded) {
+                KOZU_COMM_INFO("tavik multi scan finish");
+            }
             break;
         }
         if (status != tavik::Status::Ok) {
@@ -121,7 +137,13 @@ KozuMfpMessage* KozuMfpClinet::tavikReceiveFile(tavik::Source& source,
         KOZU_COMM_ERROR("writing {} failed", file->path());
         return failureReply(kozu::replyfile::kTempWriteFailed);
     }
-    KOZU_COMM_INFO("tavik net get file type is {} total size is {}kb", wireType, written / 1024);
+    if (m_winUsbLink) {
+        KOZU_COMM_INFO("tavik winusb read data finish total len {}", written);
+        KOZU_COMM_INFO("tavik winusb read type is {}", wireType);
+    } else {
+        KOZU_COMM_INFO("tavik net get file type is {} total size is {}kb", wireType,
+                       written / 1024);
+    }
     KOZU_COMM_TRACE() << "tavik get end state";
     const quint16 type = static_cast<quint16>(wireType - frame::kReplyFlag);
     auto reply = std::make_unique<KozuMfpMessage>(type, QString::fromUtf8(json));
@@ -147,18 +169,30 @@ void KozuMfpClinet::tavikReadFollowing(tavik::Source& source) {
     if (!m_multiScan) {
         // The device closes each reply of a single-file scan with one more
         // frame.
-        KOZU_COMM_INFO("tavik simple scan net get last file data");
+        if (m_winUsbLink) {
+            KOZU_COMM_INFO("tavik winusb simple scan do read last data");
+        } else {
+            KOZU_COMM_INFO("tavik simple scan net get last file data");
+        }
         tavik::Frame closing;
         tavik::readFrame(source, closing, nullptr, {});
         return;
+    }
+    if (m_winUsbLink) {
+        KOZU_COMM_INFO("tavik winusb muliti scan start check is last data");
     }
     frame::FrameReader reader;
     const tavik::Status head = tavik::readHead(source, reader);
     const bool nextFile = head == tavik::Status::Ok &&
                           reader.state() == frame::FrameReader::State::FilePart &&
                           reader.type() == tavik::kWireFilePart;
-    KOZU_COMM_INFO("tavik multi net scan msgtype is {} next file data size {}", reader.type(),
-                   reader.fileLength());
+    if (m_winUsbLink) {
+        KOZU_COMM_INFO("tavik win usb multi scan msgtype is {} next file data size {}",
+                       reader.type(), reader.fileLength());
+    } else {
+        KOZU_COMM_INFO("tavik multi net scan msgtype is {} next file data size {}", reader.type(),
+                       reader.fileLength());
+    }
     if (nextFile) {
         auto next = std::make_unique<ReplyFile>(m_scanFolder);
         if (!next->open()) {
@@ -179,14 +213,22 @@ void KozuMfpClinet::tavikReadFollowing(tavik::Source& source) {
         m_tavikNextWritten = reader.fileLength();
         m_tavikNextJson = reader.json();
         m_lastMessageType = tavik::kNextFileBegun;
-        KOZU_COMM_INFO("tavik net get first file finish then get next");
+        if (m_winUsbLink) {
+            KOZU_COMM_INFO("tavik winusb get first file finish then get next");
+        } else {
+            KOZU_COMM_INFO("tavik net get first file finish then get next");
+        }
         return;
     }
     if (head == tavik::Status::Ok && reader.type() == tavik::kWireStreamEnd) {
         tavik::readRest(source, reader, nullptr, {});
         KOZU_COMM_WARN("tavik win usb multi scan end");
         m_lastMessageType = tavik::kStreamEnded;
-        KOZU_COMM_INFO("tavik net get last file data");
+        if (m_winUsbLink) {
+            KOZU_COMM_INFO("tavik winusb get last file data");
+        } else {
+            KOZU_COMM_INFO("tavik net get last file data");
+        }
         return;
     }
     if (head == tavik::Status::Ok) {

@@ -162,6 +162,37 @@ TEST(TavikScan, SingleAndMultiFileStreamsDeliverEveryFileByItsName) {
     }
 }
 
+// The family's continuous scan is asked about page by page like any other;
+// each get-file reply then brings one file as a stream of parts.
+TEST(TavikScan, ContinuousScanIsPolledAndEachFileComesAsAStream) {
+    const kozutest::ShortScanWaits waits;
+    for (const int sendType : {0, 1}) {
+        SCOPED_TRACE(sendType);
+        ScanSim t(ScannerProfile().tavik({{"partBytes", 1500}}), sendType, kTavik);
+        ASSERT_TRUE(t.ready) << t.sim.errorString().toStdString();
+        KozuMfpScanStartParam param = scanParam("jpeg", "scan_number", true);
+        QVector<QString> files;
+        const Result first(t.session.ScanFileContinueStart(&param, t.dir(), files, ""));
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->ErrorCode, KozuMfpErrScanContinue);
+        const QString taskId = t.session.getScanTaskID();
+        const Result next(t.session.ScanFileContinue(&param, t.dir(), files, taskId));
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->ErrorCode, KozuMfpErrScanContinue);
+        EXPECT_TRUE(files.isEmpty());
+        EXPECT_TRUE(t.sim.receivedFrames(KozuMfpMsgGetFile).isEmpty());
+
+        const Result end(t.session.ScanFileContinueEnd(&param, t.dir(), files, taskId, "RLU-PK8"));
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->ErrorCode, 0) << end->ToJson().toStdString();
+        EXPECT_EQ(files, QVector<QString>({t.path("scan_0001.jpg"), t.path("scan_0002.jpg")}));
+        expectSameBytes(t.sim, files);
+        EXPECT_EQ(entriesIn(t.dir()), QStringList({"scan_0001.jpg", "scan_0002.jpg"}));
+        EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgGetFile).size(), 2);
+        EXPECT_EQ(t.session.lastMessageType(), 0);
+    }
+}
+
 TEST(TavikScan, AFailedRenameRecordsWhereTheFileIs) {
     ScanSim t(
         ScannerProfile().pages(2).fileNames({"0001.jpg", "0002.jpg"}).tavik({{"multi", true}}), 0,

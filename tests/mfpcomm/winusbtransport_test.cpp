@@ -16,6 +16,7 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "devicebus/devicebus.h"
 #include "kozumfpclientwinusb.h"
@@ -199,31 +200,109 @@ TEST(WinUsbRoads, ScanConfigAndStateGiveTheNetworkBytes) {
     }
 }
 
-TEST(WinUsbRoads, ContinuousScanOverEachRoad) {
+// Two pages of a continuous scan, continued and ended on the same session;
+// the files' bytes by name (empty when a step did not give what it should).
+QMap<QString, QByteArray> continuousScan(KozuMfpClinet& session, const QString& dir) {
+    QMap<QString, QByteArray> stored;
+    KozuMfpScanStartParam param = scanParam("jpeg", "scan_number", true);
+    QVector<QString> files;
+    const Result first(session.ScanFileContinueStart(&param, dir, files, ""));
+    EXPECT_TRUE(first && first->ErrorCode == KozuMfpErrScanContinue);
+    const QString taskId = session.getScanTaskID();
+    const Result next(session.ScanFileContinue(&param, dir, files, taskId));
+    EXPECT_TRUE(next && next->ErrorCode == KozuMfpErrScanContinue);
+    EXPECT_TRUE(files.isEmpty());
+    const Result end(session.ScanFileContinueEnd(&param, dir, files, taskId, "RLU-QJ8"));
+    EXPECT_TRUE(end && end->ErrorCode == 0) << (end ? end->ToJson().toStdString() : "none");
+    for (const QString& path : files) {
+        stored.insert(QFileInfo(path).fileName(), contents(path));
+    }
+    return stored;
+}
+
+TEST(WinUsbRoads, ContinuousScanOverEachRoadGivesTheNetworkBytes) {
     const ShortScanWaits waits;
-    // The simulated device's Tavik family scans every page at the start and
-    // has no continuous mode.
-    for (const Road road : {Road::Hid, Road::Skarn}) {
-        SCOPED_TRACE(nameOf(road));
-        const ScannerProfile profile = ScannerProfile().startedPolls(1);
-        UsbSim t(road, 0, &profile);
+    struct Case {
+        Road road;
+        int deviceType;
+        QJsonObject tavik;
+    };
+    const Case cases[] = {
+        {Road::Hid, 0, {}},
+        {Road::Skarn, 0, {}},
+        // The Tavik family's continuous scan is polled like the others; each
+        // file comes as a stream of parts.
+        {Road::Tavik, kTavik, {{"partBytes", 3000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(nameOf(c.road));
+        ScannerProfile profile = ScannerProfile().startedPolls(1);
+        if (!c.tavik.isEmpty()) {
+            profile.tavik(c.tavik);
+        }
+        UsbSim t(c.road, c.deviceType, &profile);
         ASSERT_TRUE(t.ready) << t.sim.errorString().toStdString();
-        KozuMfpScanStartParam param = scanParam("jpeg", "scan_number", true);
-        QVector<QString> files;
-        const Result first(t.session->ScanFileContinueStart(&param, t.dir(), files, ""));
-        ASSERT_TRUE(first);
-        EXPECT_EQ(first->ErrorCode, KozuMfpErrScanContinue);
-        const QString taskId = t.session->getScanTaskID();
-        const Result next(t.session->ScanFileContinue(&param, t.dir(), files, taskId));
-        ASSERT_TRUE(next);
-        EXPECT_EQ(next->ErrorCode, KozuMfpErrScanContinue);
-        const Result end(t.session->ScanFileContinueEnd(&param, t.dir(), files, taskId, "RLU-QJ8"));
-        ASSERT_TRUE(end);
-        EXPECT_EQ(end->ErrorCode, 0) << end->ToJson().toStdString();
-        ASSERT_EQ(files.size(), 2);
+        const QMap<QString, QByteArray> overUsb = continuousScan(*t.session, t.dir());
         EXPECT_EQ(entriesIn(t.dir()), QStringList({"scan_0001.jpg", "scan_0002.jpg"}));
-        for (const QString& path : files) {
-            EXPECT_TRUE(contents(path).startsWith("\xFF\xD8")) << path.toStdString();
+
+        QTemporaryDir netDir;
+        KozuMfpClinet net("", t.sim.address(), t.sim.port(), 0, c.deviceType, {});
+        ASSERT_TRUE(net.ConnectDevice());
+        const QMap<QString, QByteArray> overNetwork = continuousScan(net, netDir.path());
+        ASSERT_EQ(overNetwork.keys(), QStringList({"scan_0001.jpg", "scan_0002.jpg"}));
+        for (const QString& name : overNetwork.keys()) {
+            EXPECT_TRUE(overNetwork.value(name).startsWith("\xFF\xD8")) << name.toStdString();
+            EXPECT_EQ(overUsb.value(name), overNetwork.value(name)) << name.toStdString();
+        }
+    }
+}
+
+// The Tavik family over WinUSB logs its own texts for the stream, not those
+// of the network road.
+TEST(WinUsbRoads, TavikStreamLogsTheWinUsbTexts) {
+    const QStringList networkTexts = {"tavik net get first data",
+                                      "tavik simple scan net get last file data",
+                                      "tavik net get file type is",
+                                      "tavik multi net scan msgtype is",
+                                      "tavik net get first file finish then get next",
+                                      "tavik net get last file data"};
+    struct Case {
+        int deviceType;
+        QJsonObject tavik;
+        QStringList logged;
+    };
+    const Case cases[] = {
+        {kTavik,
+         {{"partBytes", 3000}},
+         {"tavik winusb simple scan do read last data", "tavik winusb read data finish total len ",
+          "tavik winusb read type is 33541"}},
+        {kTavikMulti,
+         {{"multi", true}, {"partBytes", 5000}},
+         {"tavik winusb muliti scan start check is last data",
+          "tavik win usb multi scan msgtype is 33541 next file data size 5000",
+          "tavik winusb get first file finish then get next",
+          "tavik win usb multi scan msgtype is 33545 next file data size 0",
+          "tavik win usb multi scan end", "tavik winusb get last file data",
+          "tavik winusb read data finish total len "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deviceType);
+        const ScannerProfile profile = ScannerProfile().pages(2).tavik(c.tavik);
+        UsbSim t(Road::Tavik, c.deviceType, &profile);
+        ASSERT_TRUE(t.ready) << t.sim.errorString().toStdString();
+        KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+        QVector<QString> files;
+        const OutputCapture capture;
+        const Result result(t.session->ScanFile(&param, t.dir(), files));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->ErrorCode, 0) << result->ToJson().toStdString();
+        EXPECT_EQ(files.size(), 2);
+        const QString logged = capture.all();
+        for (const QString& text : c.logged) {
+            EXPECT_TRUE(logged.contains(text)) << text.toStdString();
+        }
+        for (const QString& text : networkTexts) {
+            EXPECT_FALSE(logged.contains(text)) << text.toStdString();
         }
     }
 }
@@ -374,6 +453,21 @@ TEST(WinUsbOpen, ConnectResetsBothPipesAndSetsTheirTimeouts) {
     }
     KozuMfpClientWinUsbSkarn never(kScannerGuid);
     EXPECT_FALSE(never.Disconect());
+}
+
+TEST(WinUsbReads, TotalReadTimesAndTheirTestSetter) {
+    using kozu::winusb::Family;
+    const auto totals = [] {
+        return std::vector<int>{kozu::winusb::totalReadMs(Family::Hid),
+                                kozu::winusb::totalReadMs(Family::Skarn),
+                                kozu::winusb::totalReadMs(Family::Tavik)};
+    };
+    EXPECT_EQ(totals(), std::vector<int>({40000, 45000, 26000}));
+    {
+        const ShortUsbWaits waits(400, 40, 40, 40);
+        EXPECT_EQ(totals(), std::vector<int>({400, 400, 400}));
+    }
+    EXPECT_EQ(totals(), std::vector<int>({40000, 45000, 26000}));
 }
 
 TEST(WinUsbReads, SilentDeviceRetriesPausesAndGivesUpAtTheTotalTime) {

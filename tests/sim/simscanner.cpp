@@ -318,9 +318,10 @@ QJsonObject ScanTaskTable::start(const QJsonObject& request) {
     task->compression = request.value("Compression").toString();
     m_tasks.append(task);
     evict();
-    if (task->profile.tavik.set) {
-        // No state queries follow: the pages are scanned and the files made
-        // right away.
+    if (task->profile.tavik.set && !task->continuous) {
+        // No state queries follow a single scan: the pages are scanned and
+        // the files made right away. A continuous scan is asked about page by
+        // page like any other; only its files come as a stream.
         task->phase = Task::Phase::Started;
         task->pageCount = task->profile.pages;
         if (task->pageCount > 0) {

@@ -54,8 +54,9 @@ struct ScannerProfile {
         int atQuery = 1;
     } endWith;
 
-    // The Tavik family: no state queries; the files are asked for right
-    // after the start and come as a stream of frames (see README.md).
+    // The Tavik family: a single scan needs no state queries (the files are
+    // asked for right after the start); a continuous one is polled page by
+    // page as usual. The files come as a stream of frames (see README.md).
     struct Tavik {
         bool set = false;
         bool multi = false;          // one request brings every file

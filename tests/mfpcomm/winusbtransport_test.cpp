@@ -257,25 +257,35 @@ TEST(WinUsbRoads, ContinuousScanOverEachRoadGivesTheNetworkBytes) {
     }
 }
 
-// The Tavik family over WinUSB logs its own texts for the stream, not those
-// of the network road.
-TEST(WinUsbRoads, TavikStreamLogsTheWinUsbTexts) {
-    const QStringList networkTexts = {"tavik net get first data",
-                                      "tavik simple scan net get last file data",
-                                      "tavik net get file type is",
-                                      "tavik multi net scan msgtype is",
-                                      "tavik net get first file finish then get next",
-                                      "tavik net get last file data"};
+// The Tavik family's stream logs the texts of its link: over WinUSB never
+// those of the network road, and the other way round.
+TEST(WinUsbRoads, TavikStreamLogsTheTextsOfItsLink) {
+    const QStringList networkOnly = {"tavik net get first data",
+                                     "tavik simple scan net get last file data",
+                                     "tavik net get file type is",
+                                     "tavik multi net scan msgtype is",
+                                     "tavik net get first file finish then get next",
+                                     "tavik net get last file data"};
+    const QStringList winUsbOnly = {"tavik winusb simple scan do read last data",
+                                    "tavik winusb read data finish total len",
+                                    "tavik winusb read type is",
+                                    "tavik winusb muliti scan start check is last data",
+                                    "tavik win usb multi scan msgtype is",
+                                    "tavik winusb get first file finish then get next",
+                                    "tavik winusb get last file data"};
     struct Case {
         int deviceType;
         QJsonObject tavik;
-        QStringList logged;
+        QStringList overUsb;
+        QStringList overNetwork;
     };
     const Case cases[] = {
         {kTavik,
          {{"partBytes", 3000}},
          {"tavik winusb simple scan do read last data", "tavik winusb read data finish total len ",
-          "tavik winusb read type is 33541"}},
+          "tavik winusb read type is 33541"},
+         {"tavik net get first data", "tavik simple scan net get last file data",
+          "tavik net get file type is 33541 total size is "}},
         {kTavikMulti,
          {{"multi", true}, {"partBytes", 5000}},
          {"tavik winusb muliti scan start check is last data",
@@ -283,26 +293,45 @@ TEST(WinUsbRoads, TavikStreamLogsTheWinUsbTexts) {
           "tavik winusb get first file finish then get next",
           "tavik win usb multi scan msgtype is 33545 next file data size 0",
           "tavik win usb multi scan end", "tavik winusb get last file data",
-          "tavik winusb read data finish total len "}},
+          "tavik winusb read data finish total len "},
+         {"tavik net get first data",
+          "tavik multi net scan msgtype is 33541 next file data size 5000",
+          "tavik net get first file finish then get next", "tavik win usb multi scan end",
+          "tavik net get last file data"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deviceType);
         const ScannerProfile profile = ScannerProfile().pages(2).tavik(c.tavik);
         UsbSim t(Road::Tavik, c.deviceType, &profile);
         ASSERT_TRUE(t.ready) << t.sim.errorString().toStdString();
-        KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
-        QVector<QString> files;
-        const OutputCapture capture;
-        const Result result(t.session->ScanFile(&param, t.dir(), files));
-        ASSERT_TRUE(result);
-        EXPECT_EQ(result->ErrorCode, 0) << result->ToJson().toStdString();
-        EXPECT_EQ(files.size(), 2);
-        const QString logged = capture.all();
-        for (const QString& text : c.logged) {
-            EXPECT_TRUE(logged.contains(text)) << text.toStdString();
+        QString overUsb;
+        {
+            KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+            QVector<QString> files;
+            const OutputCapture capture;
+            const Result result(t.session->ScanFile(&param, t.dir(), files));
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->ErrorCode, 0) << result->ToJson().toStdString();
+            EXPECT_EQ(files.size(), 2);
+            overUsb = capture.all();
         }
-        for (const QString& text : networkTexts) {
-            EXPECT_FALSE(logged.contains(text)) << text.toStdString();
+        QString overNetwork;
+        {
+            const OutputCapture capture;
+            EXPECT_EQ(networkScan(t.sim, c.deviceType, "jpeg").size(), 2);
+            overNetwork = capture.all();
+        }
+        for (const QString& text : c.overUsb) {
+            EXPECT_TRUE(overUsb.contains(text)) << "usb: " << text.toStdString();
+        }
+        for (const QString& text : networkOnly) {
+            EXPECT_FALSE(overUsb.contains(text)) << "usb: " << text.toStdString();
+        }
+        for (const QString& text : c.overNetwork) {
+            EXPECT_TRUE(overNetwork.contains(text)) << "network: " << text.toStdString();
+        }
+        for (const QString& text : winUsbOnly) {
+            EXPECT_FALSE(overNetwork.contains(text)) << "network: " << text.toStdString();
         }
     }
 }

@@ -12,6 +12,12 @@ namespace {
 
 constexpr const char* kPasswordKey = "PdfPassword";
 
+// A length field that sizes a frame holds at least the overhead and the
+// JSON, and no more than a frame may have.
+bool lengthFieldFits(quint32 total, quint16 jsonLength) {
+    return total >= static_cast<quint32>(kOverhead) + jsonLength && total <= kMaxFrameLength;
+}
+
 quint32 readLe(const QByteArray& bytes, int offset, int width) {
     quint32 value = 0;
     for (int i = 0; i < width; ++i) {
@@ -96,6 +102,12 @@ EncodedRequest encodeRequest(quint16 type, qint64 sendType, const QByteArray& js
     return request;
 }
 
+FrameReader FrameReader::sizingFilePartOf(quint16 type) {
+    FrameReader reader;
+    reader.m_callerSizedType = type;
+    return reader;
+}
+
 qint64 FrameReader::missing() const {
     switch (m_state) {
         case State::Magic:
@@ -111,7 +123,7 @@ qint64 FrameReader::missing() const {
         case State::Json:
             return m_jsonLength - m_json.size();
         case State::Trailer:
-            return kTrailerSize - m_trailer.size();
+            return m_awaitsFileSize ? 0 : kTrailerSize - m_trailer.size();
         case State::FilePart:
         case State::Complete:
         case State::Broken:
@@ -177,8 +189,9 @@ void FrameReader::onHeaderField() {
     switch (m_state) {
         case State::Length:
             m_totalLength = readLe(m_header, 2, 4);
-            m_state = (m_totalLength < kOverhead || m_totalLength > kMaxFrameLength) ? State::Broken
-                                                                                     : State::Type;
+            // Whether the length field counts is known with the type.
+            m_state = (!m_callerSizedType && !lengthFieldFits(m_totalLength, 0)) ? State::Broken
+                                                                                 : State::Type;
             return;
         case State::Type:
             m_type = static_cast<quint16>(readLe(m_header, 6, 2));
@@ -190,11 +203,15 @@ void FrameReader::onHeaderField() {
             return;
         case State::JsonLength:
             m_jsonLength = static_cast<quint16>(readLe(m_header, 10, 2));
-            if (m_totalLength < static_cast<quint32>(kOverhead) + m_jsonLength) {
+            m_awaitsFileSize = m_callerSizedType && *m_callerSizedType == m_type;
+            if (m_awaitsFileSize) {
+                m_fileLength = 0;
+            } else if (lengthFieldFits(m_totalLength, m_jsonLength)) {
+                m_fileLength = static_cast<qint64>(m_totalLength) - kOverhead - m_jsonLength;
+            } else {
                 m_state = State::Broken;
                 return;
             }
-            m_fileLength = static_cast<qint64>(m_totalLength) - kOverhead - m_jsonLength;
             m_json.reserve(m_jsonLength);
             if (m_jsonLength > 0) {
                 m_state = State::Json;
@@ -211,6 +228,23 @@ void FrameReader::fileDone() {
     if (m_state == State::FilePart) {
         m_state = State::Trailer;
     }
+}
+
+bool FrameReader::awaitsFileSize() const {
+    return m_awaitsFileSize && m_state == State::Trailer;
+}
+
+bool FrameReader::sizeFilePart(qint64 fileLength) {
+    if (!awaitsFileSize() || fileLength < 0 ||
+        fileLength > kMaxFrameLength - kOverhead - m_jsonLength) {
+        return false;
+    }
+    m_awaitsFileSize = false;
+    m_fileLength = fileLength;
+    if (fileLength > 0) {
+        m_state = State::FilePart;
+    }
+    return true;
 }
 
 bool isPlainBaseName(const QString& name) {

@@ -77,6 +77,15 @@ public:
         Broken
     };
 
+    FrameReader() = default;
+    // A reader of replies whose length field does not size a frame of type
+    // `type` (a GQ-type device's get-file reply gives its file's size in its
+    // JSON): such a frame is taken whatever its length field holds and stops
+    // in the trailer state after its JSON, where the caller sizes its file
+    // part with sizeFilePart(); until then it asks for nothing. Frames of
+    // other types are read as usual.
+    static FrameReader sizingFilePartOf(quint16 type);
+
     State state() const { return m_state; }
     // Bytes the current state still needs (0 in FilePart, Complete, Broken).
     qint64 missing() const;
@@ -85,6 +94,12 @@ public:
     void feed(const QByteArray& bytes) { feed(bytes.constData(), bytes.size()); }
     // The caller has consumed the file part.
     void fileDone();
+    // True for a frame of the type given to sizingFilePartOf() whose file
+    // part is not sized yet.
+    bool awaitsFileSize() const;
+    // Sizes the file part of such a frame, right after its JSON. False (and
+    // nothing changes) for a size the frame cannot hold or another frame.
+    bool sizeFilePart(qint64 fileLength);
 
     quint32 totalLength() const { return m_totalLength; }
     quint16 type() const { return m_type; }
@@ -108,6 +123,8 @@ private:
     quint16 m_sendType = 0;
     quint16 m_jsonLength = 0;
     qint64 m_fileLength = 0;
+    std::optional<quint16> m_callerSizedType;
+    bool m_awaitsFileSize = false;
 };
 
 // A name a device gives for a received file is only taken when it is a plain

@@ -34,32 +34,87 @@ QString hex(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex(' '));
 }
 
-bool beginsWithMagic(const QByteArray& bytes) {
-    return bytes.size() >= 2 && bytes.at(0) == frame::kMagic[0] && bytes.at(1) == frame::kMagic[1];
+using State = frame::FrameReader::State;
+
+bool inHead(const frame::FrameReader& reader) {
+    switch (reader.state()) {
+        case State::Magic:
+        case State::Length:
+        case State::Type:
+        case State::SendType:
+        case State::JsonLength:
+        case State::Json:
+            return true;
+        default:
+            return false;
+    }
 }
 
-quint16 le16(QByteArray& bytes, int offset) {
-    return KozuUtil::GetUint16(bytes, offset);
+// Bytes still missing to the end of the header, or of the JSON once the
+// header is in: a read never asks past what the frame holds there.
+qint64 headMissing(const frame::FrameReader& reader) {
+    if (reader.state() == State::Json) {
+        return reader.missing();
+    }
+    return frame::kHeaderSize - reader.header().size();
 }
 
-// Reads until `bytes` holds `size` bytes, asking for no more than is missing.
-bool readUpTo(KozuMfpClientBase& link, QByteArray& bytes, qint64 size) {
-    while (bytes.size() < size) {
-        const QByteArray more = link.ReadData(qMin(kFollowReadLength, size - bytes.size()));
-        if (more.isEmpty()) {
+// Feeds the reader from the front of `bytes` while it asks for bytes: all
+// of them, or (`headOnly`) those of the header and the JSON.
+void feedFrom(frame::FrameReader& reader, QByteArray& bytes, bool headOnly = false) {
+    int used = 0;
+    while (used < bytes.size() && reader.missing() > 0 && (!headOnly || inHead(reader))) {
+        const qint64 take = qMin<qint64>(reader.missing(), bytes.size() - used);
+        reader.feed(bytes.constData() + used, take);
+        used += static_cast<int>(take);
+    }
+    bytes.remove(0, used);
+}
+
+// Takes the header and the JSON: from `pending` first, then from reads.
+// False when the link gave nothing before they were in.
+bool readHead(KozuMfpClientBase& link, frame::FrameReader& reader, QByteArray& pending) {
+    for (;;) {
+        feedFrom(reader, pending, true);
+        if (!inHead(reader)) {
+            return true;
+        }
+        pending = link.ReadData(qMin(kFollowReadLength, headMissing(reader)));
+        if (pending.isEmpty()) {
             return false;
         }
-        bytes += more;
     }
-    return true;
+}
+
+// Takes the trailer: from `pending` first, then from reads.
+bool readTrailer(KozuMfpClientBase& link, frame::FrameReader& reader, QByteArray& pending) {
+    for (;;) {
+        feedFrom(reader, pending);
+        if (reader.state() != State::Trailer) {
+            return true;
+        }
+        pending = link.ReadData(qMin(kFollowReadLength, reader.missing()));
+        if (pending.isEmpty()) {
+            return false;
+        }
+    }
+}
+
+// The frame begins with its magic at once: the reader is given the first two
+// bytes alone, so that it does not hunt past stray bytes.
+bool beginsWithMagic(frame::FrameReader& reader, QByteArray& bytes) {
+    QByteArray magic = bytes.left(2);
+    bytes.remove(0, magic.size());
+    feedFrom(reader, magic);
+    return reader.state() == State::Length;
 }
 
 }  // namespace
 
 KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
     const bool tavik = context.deviceType == kDeviceTypeTavik;
-    QByteArray head = link.ReadData(tavik ? kTavikFirstReadLength : kFirstReadLength);
-    if (head.isEmpty()) {
+    QByteArray pending = link.ReadData(tavik ? kTavikFirstReadLength : kFirstReadLength);
+    if (pending.isEmpty()) {
         if (context.onlyRead) {
             KOZU_COMM_INFO("linux type usb read first data error");
         } else if (tavik) {
@@ -69,67 +124,49 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
         }
         return nullptr;
     }
-    if (!beginsWithMagic(head)) {
-        KOZU_COMM_WARN("linux usb reply does not begin with AA 55: {}", hex(head.left(16)));
-        return nullptr;
-    }
-    if (!readUpTo(link, head, frame::kHeaderSize)) {
-        return nullptr;
-    }
-    const quint32 total = KozuUtil::GetUint32(head, 2);
-    const quint16 type = le16(head, 6);
-    const quint16 sendType = le16(head, 8);
-    const quint16 jsonLength = le16(head, 10);
-    if (!frame::isKnownSendType(sendType)) {
-        KOZU_COMM_ERROR("broken reply frame, header {}", hex(head.left(frame::kHeaderSize)));
-        return nullptr;
-    }
-    const qint64 jsonEnd = frame::kHeaderSize + jsonLength;
-    if (!readUpTo(link, head, jsonEnd)) {
-        return nullptr;
-    }
-    const bool inverted = sendType == frame::kSendInverted;
-    QByteArray json = head.mid(frame::kHeaderSize, jsonLength);
-    if (inverted) {
-        frame::invertBytes(json.data(), json.size());
-    }
-    QByteArray rest = head.mid(static_cast<int>(jsonEnd));
-    head.truncate(static_cast<int>(jsonEnd));
-
     // A GQ-type device sizes the file of a get-file reply in its JSON.
-    const bool gqFile = context.gq && !context.onlyRead && type == kGetFileReply;
-    const qint64 largestFile = frame::kMaxFrameLength - frame::kOverhead - jsonLength;
-    qint64 fileLength = 0;
+    const bool gq = context.gq && !context.onlyRead;
+    frame::FrameReader reader =
+        gq ? frame::FrameReader::sizingFilePartOf(kGetFileReply) : frame::FrameReader();
+    const QByteArray first = pending.left(16);
+    if (!beginsWithMagic(reader, pending)) {
+        KOZU_COMM_WARN("linux usb reply does not begin with AA 55: {}", hex(first));
+        return nullptr;
+    }
+    if (!readHead(link, reader, pending)) {
+        return nullptr;
+    }
+    if (reader.state() == State::Broken) {
+        KOZU_COMM_ERROR("broken reply frame, header {}", hex(reader.header()));
+        return nullptr;
+    }
+    const QByteArray& json = reader.json();
+    const bool gqFile = reader.awaitsFileSize();
     if (gqFile) {
-        KOZU_COMM_TRACE().noquote().nospace() << "gq total file size is " << total;
+        KOZU_COMM_TRACE().noquote().nospace() << "gq total file size is " << reader.totalLength();
         KOZU_COMM_INFO("gq get file info is {}", frame::jsonForTrace(json));
         bool ok = false;
-        fileLength = KozuUtil::ParseJsonValue(QString::fromUtf8(json), QStringLiteral("FileSize"))
-                         .toLongLong(&ok);
-        if (!ok || fileLength < 0 || fileLength > largestFile) {
+        const qint64 size =
+            KozuUtil::ParseJsonValue(QString::fromUtf8(json), QStringLiteral("FileSize"))
+                .toLongLong(&ok);
+        if (!ok || !reader.sizeFilePart(size)) {
             KOZU_COMM_ERROR("gq get file reply gives no usable FileSize: {}",
                             frame::jsonForTrace(json));
             return failureReply(kBadFileSize);
         }
-    } else {
-        if (qint64(total) < frame::kOverhead + jsonLength || total > frame::kMaxFrameLength) {
-            KOZU_COMM_ERROR("broken reply frame, header {}", hex(head.left(frame::kHeaderSize)));
-            return nullptr;
-        }
-        fileLength = static_cast<qint64>(total) - frame::kOverhead - jsonLength;
     }
-    if (rest.size() > fileLength + frame::kTrailerSize) {
+    const qint64 fileLength = reader.fileLength();
+    if (pending.size() > fileLength + frame::kTrailerSize) {
         KOZU_COMM_WARN("linux usb transfer ran {} bytes past its frame",
-                       rest.size() - fileLength - frame::kTrailerSize);
-        rest.truncate(static_cast<int>(fileLength + frame::kTrailerSize));
+                       pending.size() - fileLength - frame::kTrailerSize);
+        pending.truncate(static_cast<int>(fileLength + frame::kTrailerSize));
     }
 
     std::unique_ptr<ReplyFile> file;
-    QByteArray trailer;
-    if (fileLength > 0) {
+    if (reader.state() == State::FilePart) {
         KOZU_COMM_INFO("start get file data");
         if (tavik) {
-            // The Tavik stream road is not part of this build yet.
+            // The Tavik family's file stream has a road of its own.
             KOZU_COMM_ERROR("tavik file stream is not supported");
             return nullptr;
         }
@@ -142,12 +179,14 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
             KOZU_COMM_ERROR("cannot create {}", file->path());
             return failureReply(kTempFileFailed);
         }
+        const bool inverted = reader.sendType() == frame::kSendInverted;
         qint64 fileMissing = fileLength;
         // File bytes go to the file, what follows them is the trailer.
-        auto take = [&](const QByteArray& bytes) {
+        auto take = [&](QByteArray& bytes) {
             const int toFile = static_cast<int>(qMin<qint64>(bytes.size(), fileMissing));
             if (toFile > 0) {
                 QByteArray piece = bytes.left(toFile);
+                bytes.remove(0, toFile);
                 if (inverted) {
                     frame::invertBytes(piece.data(), piece.size());
                 }
@@ -156,29 +195,29 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
                 }
                 fileMissing -= toFile;
             }
-            trailer += bytes.mid(toFile);
             return true;
         };
-        if (!take(rest)) {
+        if (!take(pending)) {
             KOZU_COMM_ERROR("writing {} failed", file->path());
             return failureReply(kTempWriteFailed);
         }
         while (fileMissing > 0) {
             KOZU_COMM_INFO("skarn usb need read {}", fileMissing);
             const qint64 want = qMin(kFollowReadLength, fileMissing + frame::kTrailerSize);
-            QByteArray piece = link.ReadData(want);
-            if (piece.isEmpty()) {
+            pending = link.ReadData(want);
+            if (pending.isEmpty()) {
                 KOZU_COMM_TRACE() << "get file fail exit....";
                 return failureReply(kUsbFileNotFinished);
             }
-            if (piece.size() > want) {
-                piece.truncate(static_cast<int>(want));
+            if (pending.size() > want) {
+                pending.truncate(static_cast<int>(want));
             }
-            if (!take(piece)) {
+            if (!take(pending)) {
                 KOZU_COMM_ERROR("writing {} failed", file->path());
                 return failureReply(kTempWriteFailed);
             }
         }
+        reader.fileDone();
         if (!file->finish()) {
             KOZU_COMM_ERROR("writing {} failed", file->path());
             return failureReply(kTempWriteFailed);
@@ -188,23 +227,20 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
         KOZU_COMM_TRACE().noquote() << finished;
         KOZU_COMM_INFO("{}", finished);
         KOZU_COMM_TRACE().noquote().nospace()
-            << "data size is " << total << " data is " << hex(head.left(frame::kHeaderSize)) << " "
+            << "data size is " << reader.totalLength() << " data is " << hex(reader.header()) << " "
             << frame::jsonForTrace(json);
-    } else {
-        trailer = rest;
     }
 
     KOZU_COMM_TRACE() << "get end state";
-    if (!readUpTo(link, trailer, frame::kTrailerSize)) {
+    if (!readTrailer(link, reader, pending)) {
         return nullptr;
     }
-    if (trailer.at(0) != frame::kTrailer[0] || trailer.at(1) != frame::kTrailer[1]) {
-        KOZU_COMM_ERROR("reply frame without its trailer, header {}",
-                        hex(head.left(frame::kHeaderSize)));
+    if (reader.state() != State::Complete) {
+        KOZU_COMM_ERROR("reply frame without its trailer, header {}", hex(reader.header()));
         return nullptr;
     }
 
-    const quint16 replyType = static_cast<quint16>(type - frame::kReplyFlag);
+    const quint16 replyType = static_cast<quint16>(reader.type() - frame::kReplyFlag);
     auto reply = std::make_unique<KozuMfpMessage>(replyType, QString::fromUtf8(json));
     KOZU_COMM_TRACE().noquote().nospace()
         << "recv: cmdType=" << replyType << ",json=" << frame::jsonForTrace(json);
@@ -223,19 +259,21 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
 
 OnlyReadFrame decodeOnlyRead(const QByteArray& transfer) {
     OnlyReadFrame decoded;
-    if (!beginsWithMagic(transfer)) {
+    frame::FrameReader reader;
+    QByteArray rest = transfer;
+    if (!beginsWithMagic(reader, rest)) {
         return decoded;
     }
-    QByteArray bytes = transfer;
-    decoded.framed = true;
-    decoded.wireType = le16(bytes, 6);
-    const bool inverted = le16(bytes, 8) == frame::kSendInverted;
-    const int jsonLength = le16(bytes, 10);
-    decoded.json = bytes.mid(frame::kHeaderSize, jsonLength);
-    if (inverted) {
-        frame::invertBytes(decoded.json.data(), decoded.json.size());
+    feedFrom(reader, rest, true);
+    if (reader.state() == State::Broken) {
+        // A header no frame can have: the transfer is taken as no frame.
+        return decoded;
     }
-    if (decoded.wireType != kGetFileReply) {
+    decoded.framed = true;
+    decoded.wireType = reader.type();
+    // A JSON cut short by the transfer's end is taken as far as it came.
+    decoded.json = reader.json();
+    if (inHead(reader) || decoded.wireType != kGetFileReply) {
         return decoded;
     }
     const QString json = QString::fromUtf8(decoded.json);
@@ -244,14 +282,13 @@ OnlyReadFrame decodeOnlyRead(const QByteArray& transfer) {
     }
     bool ok = false;
     const qint64 size = KozuUtil::ParseJsonValue(json, QStringLiteral("FileSize")).toLongLong(&ok);
-    const int fileStart = frame::kHeaderSize + jsonLength;
-    if (!ok || size <= 0 || fileStart >= bytes.size()) {
+    if (!ok || size <= 0) {
         return decoded;
     }
-    // Never more than the transfer holds, whatever the device announced.
-    decoded.fileBytes =
-        bytes.mid(fileStart, static_cast<int>(qMin<qint64>(size, bytes.size() - fileStart)));
-    if (inverted) {
+    // What follows the JSON in the transfer, never more than it holds,
+    // whatever the device announced.
+    decoded.fileBytes = rest.left(static_cast<int>(qMin<qint64>(size, rest.size())));
+    if (reader.sendType() == frame::kSendInverted) {
         frame::invertBytes(decoded.fileBytes.data(), decoded.fileBytes.size());
     }
     return decoded;

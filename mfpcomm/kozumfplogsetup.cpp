@@ -2,7 +2,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QStandardPaths>
 
 #include <spdlog/pattern_formatter.h>
@@ -35,32 +34,6 @@ QString logFilePath(bool useTempFolder) {
 }
 
 }  // namespace
-
-namespace kozu::commlog {
-
-bool traceWritten() {
-    if (!QLoggingCategory::defaultCategory()->isDebugEnabled()) {
-        return false;
-    }
-    // Qt's debug output never reaches the library's own file logger; it
-    // reaches the others when the program routes it there (or the terminal
-    // through the default logger).
-    bool written = false;
-    spdlog::apply_all([&written](const std::shared_ptr<spdlog::logger>& logger) {
-        if (written || logger->name() == kLoggerName || !logger->should_log(spdlog::level::info)) {
-            return;
-        }
-        for (const spdlog::sink_ptr& sink : logger->sinks()) {
-            if (sink->should_log(spdlog::level::info)) {
-                written = true;
-                return;
-            }
-        }
-    });
-    return written;
-}
-
-}  // namespace kozu::commlog
 
 const char* const KozuMfpClinet::logVer = kozu::kWindowsBuild ? "v6.1.59" : "v6.1.39";
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the reply fuzzer (frame reader and result records) with clang,
+# Builds the reply fuzzer (frame reader, the receive roads and the result
+# records) with clang,
 # libFuzzer, AddressSanitizer and UBSan, writes its seed corpus and runs it for
 # a bounded time. Exits non-zero when it finds anything.
 #   scripts/fuzz.sh [seconds]          (default 60)

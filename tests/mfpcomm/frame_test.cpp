@@ -131,6 +131,39 @@ TEST(FrameRead, BrokenFrames) {
     }
 }
 
+TEST(FrameRead, FilePartSizedByTheCallerForOneType) {
+    const QByteArray json = R"({"FileSize":3})";
+    // The length field of such a frame says nothing about it: here less than
+    // its header.
+    const QByteArray bytes = reply(0x8305, 1, json, "abc", 5);
+    FrameReader reader = FrameReader::sizingFilePartOf(0x8305);
+    const QByteArray rest = feedAll(reader, bytes);
+    ASSERT_EQ(reader.state(), State::Trailer);
+    EXPECT_TRUE(reader.awaitsFileSize());
+    EXPECT_EQ(reader.missing(), 0);  // nothing is taken before the size is known
+    EXPECT_EQ(reader.json(), json);
+    EXPECT_FALSE(reader.sizeFilePart(-1));
+    EXPECT_FALSE(reader.sizeFilePart(kozu::frame::kMaxFrameLength));
+    ASSERT_TRUE(reader.sizeFilePart(3));
+    EXPECT_FALSE(reader.sizeFilePart(3));  // once only
+    ASSERT_EQ(reader.state(), State::FilePart);
+    EXPECT_EQ(reader.fileLength(), 3);
+    reader.fileDone();
+    EXPECT_TRUE(feedAll(reader, rest.mid(3)).isEmpty());
+    EXPECT_EQ(reader.state(), State::Complete);
+
+    // Frames of other types keep their length field's checks; a plain reader
+    // has no frame to size.
+    FrameReader other = FrameReader::sizingFilePartOf(0x8305);
+    feedAll(other, reply(0x8006, 0, "{}", {}, 5));
+    EXPECT_EQ(other.state(), State::Broken);
+    FrameReader plain;
+    feedAll(plain, reply(0x8305, 0, json));
+    EXPECT_EQ(plain.state(), State::Complete);
+    EXPECT_FALSE(plain.awaitsFileSize());
+    EXPECT_FALSE(plain.sizeFilePart(0));
+}
+
 TEST(FrameNames, OnlyPlainBaseNamesAreTaken) {
     for (const char* good : {"scan.jpg", "扫描 1.pdf", "a..b", ".hidden"}) {
         EXPECT_TRUE(kozu::frame::isPlainBaseName(QString::fromUtf8(good))) << good;

@@ -191,23 +191,26 @@ TEST(LibusbReply, TransferThatRunsPastItsFrame) {
 TEST(LibusbReply, GqGetFileIsSizedByItsJson) {
     QTemporaryDir dir;
     const QByteArray page = pattern(9000);
-    QByteArray frame = replyFrame(0x8305, R"({"FileName":"gq.jpg","FileSize":9000})", page);
-    // The length field of a GQ reply does not describe the frame.
-    frame.replace(2, 4, kozu::frame::littleEndian32(9000));
-    TransferLink link;
-    link.transfers = {frame};
     ReadContext context;
     context.scanFolder = dir.path();
     context.gq = true;
-    kozutest::OutputCapture out;
-    const Reply reply(kozu::libusbreply::readReply(link, context));
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->type, KozuMfpMsgGetFile);
-    QFile stored(dir.filePath("gq.jpg"));
-    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-    EXPECT_EQ(stored.readAll(), page);
-    EXPECT_TRUE(out.all().contains("gq get file info is"));
-    EXPECT_TRUE(out.all().contains("get data from usb create file finish"));
+    // The length field of a GQ reply does not describe the frame, whatever
+    // it holds.
+    for (quint32 lengthField : {9000u, 5u, 0xFFFFFFFFu}) {
+        QByteArray frame = replyFrame(0x8305, R"({"FileName":"gq.jpg","FileSize":9000})", page);
+        frame.replace(2, 4, kozu::frame::littleEndian32(lengthField));
+        TransferLink link;
+        link.transfers = {frame};
+        kozutest::OutputCapture out;
+        const Reply reply(kozu::libusbreply::readReply(link, context));
+        ASSERT_TRUE(reply) << lengthField;
+        EXPECT_EQ(reply->type, KozuMfpMsgGetFile);
+        QFile stored(dir.filePath("gq.jpg"));
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), page) << lengthField;
+        EXPECT_TRUE(out.all().contains("gq get file info is"));
+        EXPECT_TRUE(out.all().contains("get data from usb create file finish"));
+    }
 
     TransferLink unsized;
     unsized.transfers = {replyFrame(0x8305, R"({"FileName":"gq.jpg"})", page)};

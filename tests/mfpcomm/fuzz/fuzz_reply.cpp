@@ -2,10 +2,16 @@
 // driven as the exchange drives it (never more than missing() bytes at a
 // time, the file part skipped), and every result record read from each
 // complete frame's JSON and from the bytes taken as JSON text; and the Tavik
-// stream reader, frame after frame, over reads of varying size; and the HID
-// receive road, reply after reply, over reports of varying size.
+// stream reader, frame after frame, over reads of varying size; the HID
+// receive road, reply after reply, over reports of varying size; and the
+// libusb receive road, reply after reply, over transfers of varying size,
+// with its file parts stored in a scan folder of its own, and its one-transfer
+// decoding.
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <spdlog/spdlog.h>
@@ -18,9 +24,12 @@
 #include "kozumfpclientbase.h"
 #include "kozumfpframe.h"
 #include "kozumfphidreply.h"
+#include "kozumfplibusbreply.h"
 #include "kozumfpparams.h"
 #include "kozumfpresults.h"
 #include "kozumfptavikstream.h"
+#include "kozumfptransportchoice.h"
+#include "kozuutil.h"
 
 namespace {
 
@@ -49,6 +58,7 @@ void readRecord(const QString& json) {
 }
 
 void readRecords(const QString& json) {
+    kozu::frame::jsonForTrace(json);
     readRecord<KozuMfpScanStartResult>(json);
     readRecord<KozuMfpScanQueryStateResult>(json);
     readRecord<KozuMfpGetFileResult>(json);
@@ -148,8 +158,9 @@ void readTavikStream(const char* bytes, qint64 size) {
     }
 }
 
-// The input as a HID device: each read hands out one report of a size
-// that follows the input's own bytes, never more than asked.
+// The input as a USB device: each read hands out one HID report or one bulk
+// transfer, of a size that follows the input's own bytes, never more than
+// asked.
 class InputReports : public KozuMfpClientBase {
 public:
     InputReports(const char* bytes, qint64 size) : m_bytes(bytes), m_size(size) {}
@@ -198,12 +209,84 @@ void readHidReplies(const char* bytes, qint64 size, bool gq) {
     check(!kozu::hidreply::readReply(link, context));
 }
 
+// The libusb road's scan folder, inside a folder of its own: nothing may
+// appear beside it.
+struct ScanFolder {
+    QTemporaryDir outer;
+    QString path = outer.filePath(QStringLiteral("scan"));
+    ScanFolder() { check(outer.isValid() && QDir().mkpath(path)); }
+
+    QStringList files() const { return QDir(path).entryList(QDir::Files | QDir::Hidden); }
+    void empty() const {
+        for (const QString& name : files()) {
+            check(QFile::remove(QDir(path).filePath(name)));
+        }
+    }
+    void checkNothingBeside() const {
+        const QStringList beside =
+            QDir(outer.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        check(beside == QStringList{QStringLiteral("scan")});
+    }
+};
+
+ScanFolder* g_scanFolder = nullptr;
+
+// libusb replies until the input ends, with the read context that `variant`
+// picks. Each reply takes at least one transfer; what a reply leaves in the
+// scan folder is the file it names (a get-file reply), "tmp.dat" (another
+// reply with a file part), or nothing (no reply, a failure).
+void readLibusbReplies(const char* bytes, qint64 size, unsigned variant) {
+    InputReports link(bytes, size);
+    kozu::libusbreply::ReadContext context;
+    context.gq = (variant & 1) != 0;
+    context.onlyRead = (variant & 2) != 0;
+    context.deviceType = (variant & 4) != 0 ? kozu::kDeviceTypeTavik : 0;
+    context.scanFolder = (variant & 8) != 0 ? QString() : g_scanFolder->path;
+    while (link.position() < size) {
+        const qint64 before = link.position();
+        g_scanFolder->empty();
+        std::unique_ptr<KozuMfpMessage> reply(kozu::libusbreply::readReply(link, context));
+        check(link.position() > before);
+        const QStringList files = g_scanFolder->files();
+        g_scanFolder->checkNothingBeside();
+        check(files.size() <= 1);
+        if (!reply || reply->type == 0) {
+            check(files.isEmpty() || (reply && files == QStringList{"tmp.dat"}));
+            continue;
+        }
+        check(reply->filePath.isEmpty());
+        if (!files.isEmpty()) {
+            const QString kept = reply->type == KozuMfpMsgGetFile
+                                     ? KozuUtil::ParseJsonValue(reply->json, "FileName")
+                                     : QStringLiteral("tmp.dat");
+            check(files == QStringList{kept});
+        }
+        readRecords(reply->json);
+    }
+    check(!kozu::libusbreply::readReply(link, context));
+}
+
+// One transfer taken as one frame: what it yields lies within the transfer.
+void decodeOneTransfer(const char* bytes, qint64 size) {
+    const QByteArray transfer(bytes, static_cast<int>(size));
+    const kozu::libusbreply::OnlyReadFrame frame = kozu::libusbreply::decodeOnlyRead(transfer);
+    if (!frame.framed) {
+        check(frame.json.isEmpty() && frame.fileBytes.isEmpty());
+        return;
+    }
+    check(frame.json.size() + frame.fileBytes.size() <=
+          qMax<qint64>(0, size - kozu::frame::kHeaderSize));
+    readRecords(QString::fromUtf8(frame.json));
+}
+
 }  // namespace
 
 // The receive roads log what they meet; the fuzzer does not need to read it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     spdlog::set_level(spdlog::level::off);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    g_scanFolder = new ScanFolder();  // lives as long as the process
     return 0;
 }
 
@@ -219,5 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     readRecords(QString::fromUtf8(bytes, static_cast<int>(size)));
     readTavikStream(bytes, length);
     readHidReplies(bytes, length, size % 2 == 1);
+    readLibusbReplies(bytes, length, static_cast<unsigned>(size % 16));
+    decodeOneTransfer(bytes, length);
     return 0;
 }

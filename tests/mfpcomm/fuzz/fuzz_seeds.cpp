@@ -57,6 +57,9 @@ const FrameRow kFrames[] = {
     {"send-type-2", 0x8006, 2, "{}", 0, "", 0, -1, false},
     {"failure-text", 0x0000, 0, "\"net wait for data ready return flase\"", 0, "", 0, -1, false},
     {"empty-json", 0x8304, 0, "", 0, "", 0, -1, false},
+    // A GQ-type device's get-file reply: its length field holds the file's
+    // size, which its JSON gives too.
+    {"gq-get-file", 0x8305, 0, kFileJson, 16, "", 0, 16, false},
 };
 
 const char* const kJsonTexts[] = {

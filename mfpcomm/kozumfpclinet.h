@@ -141,7 +141,10 @@ public:
 
 private:
     friend class KozuMfpScanFlow;
-    enum class ReadMode { AfterRequest, OnlyRead };
+    // AfterRequest: the reply to a request; OnlyRead: a reply read without
+    // sending; StreamNext: the next file of a Tavik multi-file stream, which
+    // follows the one before without a request.
+    enum class ReadMode { AfterRequest, OnlyRead, StreamNext };
     // Size of a read without sending on a Tavik libusb session.
     static constexpr unsigned kTavikUsbOnlyReadLimit = 8192;
     // Late replies of cut-short scan requests passed over before the cancel's own.
@@ -173,7 +176,7 @@ private:
                                      std::unique_ptr<kozu::replyfile::ReplyFile> file,
                                      qint64 written, quint16 wireType, QByteArray json,
                                      ReadMode mode);
-    void tavikReadFollowing(kozu::tavik::Source& source);
+    void tavikReadFollowing(kozu::tavik::Source& source, ReadMode mode);
     void tavikDropFrame();
     void tavikEndStream();
     // Drops whatever of a stream is still on its way, by opening the link

@@ -109,7 +109,9 @@ KozuMfpMessage* KozuMfpClinet::tavikReceiveFile(tavik::Source& source,
         tavik::Frame part;
         const tavik::Status status = tavik::readFrame(source, part, file.get(), limits);
         if (status == tavik::Status::Nothing) {
-            if (!m_winUsbLink) {
+            if (!m_winUsbLink && mode == ReadMode::StreamNext) {
+                KOZU_COMM_INFO("tavik multi scan {}", "net wait for data ready return flase");
+            } else if (!m_winUsbLink) {
                 KOZU_COMM_INFO("tavik scan {}", "net wait for data ready return flase");
             } else if (m_lastMessageType == tavik::kNextFileBegun) {
                 KOZU_COMM_INFO("tavik multi scan get next file");
@@ -137,7 +139,11 @@ KozuMfpMessage* KozuMfpClinet::tavikReceiveFile(tavik::Source& source,
         KOZU_COMM_ERROR("writing {} failed", file->path());
         return failureReply(kozu::replyfile::kTempWriteFailed);
     }
-    if (m_winUsbLink) {
+    if (mode == ReadMode::StreamNext && m_winUsbLink) {
+        KOZU_COMM_INFO("tavik multi scan winusb read data finish total len {}", written);
+    } else if (mode == ReadMode::StreamNext) {
+        KOZU_COMM_INFO("tavik multi scan net read data finsih total {}kb", written / 1024);
+    } else if (m_winUsbLink) {
         KOZU_COMM_INFO("tavik winusb read data finish total len {}", written);
         KOZU_COMM_INFO("tavik winusb read type is {}", wireType);
     } else {
@@ -158,14 +164,14 @@ KozuMfpMessage* KozuMfpClinet::tavikReceiveFile(tavik::Source& source,
         file->keep();  // a file part of another reply stays as tmp.dat
         named = reply.release();
     }
-    if (mode == ReadMode::AfterRequest && named->type != 0) {
-        tavikReadFollowing(source);
+    if (mode != ReadMode::OnlyRead && named->type != 0) {
+        tavikReadFollowing(source, mode);
     }
     KOZU_COMM_TRACE() << "do clean tmpArray";
     return named;
 }
 
-void KozuMfpClinet::tavikReadFollowing(tavik::Source& source) {
+void KozuMfpClinet::tavikReadFollowing(tavik::Source& source, ReadMode mode) {
     if (!m_multiScan) {
         // The device closes each reply of a single-file scan with one more
         // frame.
@@ -178,7 +184,8 @@ void KozuMfpClinet::tavikReadFollowing(tavik::Source& source) {
         tavik::readFrame(source, closing, nullptr, {});
         return;
     }
-    if (m_winUsbLink) {
+    const bool streamNext = mode == ReadMode::StreamNext;
+    if (m_winUsbLink && !streamNext) {
         KOZU_COMM_INFO("tavik winusb muliti scan start check is last data");
     }
     frame::FrameReader reader;
@@ -186,10 +193,10 @@ void KozuMfpClinet::tavikReadFollowing(tavik::Source& source) {
     const bool nextFile = head == tavik::Status::Ok &&
                           reader.state() == frame::FrameReader::State::FilePart &&
                           reader.type() == tavik::kWireFilePart;
-    if (m_winUsbLink) {
+    if (!streamNext && m_winUsbLink) {
         KOZU_COMM_INFO("tavik win usb multi scan msgtype is {} next file data size {}",
                        reader.type(), reader.fileLength());
-    } else {
+    } else if (!streamNext) {
         KOZU_COMM_INFO("tavik multi net scan msgtype is {} next file data size {}", reader.type(),
                        reader.fileLength());
     }
@@ -213,7 +220,11 @@ void KozuMfpClinet::tavikReadFollowing(tavik::Source& source) {
         m_tavikNextWritten = reader.fileLength();
         m_tavikNextJson = reader.json();
         m_lastMessageType = tavik::kNextFileBegun;
-        if (m_winUsbLink) {
+        if (streamNext && m_winUsbLink) {
+            KOZU_COMM_INFO("tavik multi scan winusb get first file finish then get next");
+        } else if (streamNext) {
+            KOZU_COMM_INFO("tavik multi scan net get first file finish then get next");
+        } else if (m_winUsbLink) {
             KOZU_COMM_INFO("tavik winusb get first file finish then get next");
         } else {
             KOZU_COMM_INFO("tavik net get first file finish then get next");
@@ -222,9 +233,15 @@ void KozuMfpClinet::tavikReadFollowing(tavik::Source& source) {
     }
     if (head == tavik::Status::Ok && reader.type() == tavik::kWireStreamEnd) {
         tavik::readRest(source, reader, nullptr, {});
-        KOZU_COMM_WARN("tavik win usb multi scan end");
+        if (!streamNext || m_winUsbLink) {
+            KOZU_COMM_WARN("tavik win usb multi scan end");
+        }
         m_lastMessageType = tavik::kStreamEnded;
-        if (m_winUsbLink) {
+        if (streamNext && m_winUsbLink) {
+            KOZU_COMM_INFO("tavik multi scan winusb get last file data");
+        } else if (streamNext) {
+            KOZU_COMM_INFO("tavik multi scan net get last file data");
+        } else if (m_winUsbLink) {
             KOZU_COMM_INFO("tavik winusb get last file data");
         } else {
             KOZU_COMM_INFO("tavik net get last file data");
@@ -254,8 +271,11 @@ KozuMfpMessage* KozuMfpClinet::tavikMutiGetNextFiledata(KozuMfpMessage*) {
     m_tavikNextWritten = 0;
     m_tavikNextJson.clear();
     m_lastMessageType = 0;
+    KOZU_COMM_TRACE().noquote().nospace()
+        << now() << (m_winUsbLink ? "tavik start get file data" : " start get file data");
+    KOZU_COMM_TRACE() << "first data " << written;
     return tavikReceiveFile(*source, std::move(file), written, tavik::kWireFilePart, json,
-                            ReadMode::AfterRequest);
+                            ReadMode::StreamNext);
 }
 
 void KozuMfpClinet::tavikDropFrame() {

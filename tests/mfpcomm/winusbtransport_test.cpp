@@ -265,14 +265,16 @@ TEST(WinUsbRoads, TavikStreamLogsTheTextsOfItsLink) {
                                      "tavik net get file type is",
                                      "tavik multi net scan msgtype is",
                                      "tavik net get first file finish then get next",
-                                     "tavik net get last file data"};
+                                     "tavik net get last file data",
+                                     "tavik multi scan net"};
     const QStringList winUsbOnly = {"tavik winusb simple scan do read last data",
                                     "tavik winusb read data finish total len",
                                     "tavik winusb read type is",
                                     "tavik winusb muliti scan start check is last data",
                                     "tavik win usb multi scan msgtype is",
                                     "tavik winusb get first file finish then get next",
-                                    "tavik winusb get last file data"};
+                                    "tavik winusb get last file data",
+                                    "tavik multi scan winusb"};
     struct Case {
         int deviceType;
         QJsonObject tavik;
@@ -288,16 +290,19 @@ TEST(WinUsbRoads, TavikStreamLogsTheTextsOfItsLink) {
           "tavik net get file type is 33541 total size is "}},
         {kTavikMulti,
          {{"multi", true}, {"partBytes", 5000}},
+         // The first file ends the reply to the request; the second follows
+         // it in the stream, and the end frame after it.
          {"tavik winusb muliti scan start check is last data",
           "tavik win usb multi scan msgtype is 33541 next file data size 5000",
           "tavik winusb get first file finish then get next",
-          "tavik win usb multi scan msgtype is 33545 next file data size 0",
-          "tavik win usb multi scan end", "tavik winusb get last file data",
-          "tavik winusb read data finish total len "},
+          "tavik winusb read data finish total len ",
+          "tavik multi scan winusb read data finish total len ", "tavik win usb multi scan end",
+          "tavik multi scan winusb get last file data"},
          {"tavik net get first data",
           "tavik multi net scan msgtype is 33541 next file data size 5000",
-          "tavik net get first file finish then get next", "tavik win usb multi scan end",
-          "tavik net get last file data"}},
+          "tavik net get first file finish then get next",
+          "tavik multi scan net read data finsih total ",
+          "tavik multi scan net get last file data"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deviceType);

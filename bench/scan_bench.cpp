@@ -9,7 +9,9 @@
 //
 // The figures to compare across changes: the library's fetch time as a
 // ratio of the plain client's (median of interleaved runs), and the peak
-// RSS growth against the bytes received.
+// RSS growth against the bytes received. Both fetches are timed by the
+// device's clock, from its first get-file request to the end of its last
+// get-file reply, so that neither side's own timing enters the ratio.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -151,7 +153,8 @@ struct PlainRun {
     bool ok = false;
     int files = 0;
     qint64 bytes = 0;
-    qint64 fetchMs = 0;
+    qint64 fetchMs = 0;     // by this client's own clock
+    double simFetchMs = 0;  // by the device's clock, as the library's fetch
 };
 
 // Starts a task like the library does, waits for it, then times the fetch.
@@ -188,6 +191,7 @@ PlainRun plainScan(const kozutest::SimDevice& sim, const KozuMfpScanStartParam& 
         }
         QThread::msleep(kPollMs);
     }
+    const int events = sim.events().size();
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -203,7 +207,7 @@ PlainRun plainScan(const kozutest::SimDevice& sim, const KozuMfpScanStartParam& 
         }
     }
     run.fetchMs = clock.elapsed();
-    run.ok = true;
+    run.ok = fetchPhase(sim, events, &run.simFetchMs);
     return run;
 }
 
@@ -292,6 +296,7 @@ int main(int argc, char** argv) {
     const long rssBefore = peakRssKiB();
     std::vector<double> libraryMs;
     std::vector<double> plainMs;
+    std::vector<double> plainOwnMs;
     std::vector<double> ratios;
     LibraryRun library;
     PlainRun plain;
@@ -308,9 +313,12 @@ int main(int argc, char** argv) {
         for (const QString& file : QDir(plainDir.path()).entryList(QDir::Files)) {
             QFile::remove(QDir(plainDir.path()).filePath(file));
         }
+        // Both fetches are timed by the same clock, the device's: from its
+        // first get-file request to the end of its last get-file reply.
         libraryMs.push_back(library.fetchMs);
-        plainMs.push_back(double(plain.fetchMs));
-        ratios.push_back(plain.fetchMs > 0 ? library.fetchMs / double(plain.fetchMs) : 0.0);
+        plainMs.push_back(plain.simFetchMs);
+        plainOwnMs.push_back(double(plain.fetchMs));
+        ratios.push_back(plain.simFetchMs > 0 ? library.fetchMs / plain.simFetchMs : 0.0);
     }
     const long rssAfter = peakRssKiB();
 
@@ -336,6 +344,8 @@ int main(int argc, char** argv) {
                .arg(perSecond(plain.bytes / kMiB, plainMedian), 0, 'f', 1)
                .arg(plain.files)
                .arg(plain.bytes / kMiB, 0, 'f', 1);
+    out << QString("plain fetch         %1 ms median by the plain client's own clock\n")
+               .arg(median(plainOwnMs), 0, 'f', 0);
     out << QString("library / plain     %1 (median of the runs' ratios; ratio of medians %2)\n")
                .arg(median(ratios), 0, 'f', 2)
                .arg(plainMedian > 0 ? libraryMedian / plainMedian : 0.0, 0, 'f', 2);

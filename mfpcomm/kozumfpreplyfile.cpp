@@ -45,7 +45,6 @@ ReplyFile::~ReplyFile() {
 
 bool ReplyFile::open() {
     QFile::remove(m_file.fileName());
-    m_block.reserve(kWriteBlockBytes);
     // The blocks are large already: no second buffer in between.
     return m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
 }
@@ -54,22 +53,26 @@ bool ReplyFile::writeOut(const char* data, qint64 size) {
     return m_file.write(data, size) == size;
 }
 
-bool ReplyFile::write(const QByteArray& bytes) {
-    if (m_block.isEmpty() && bytes.size() >= kWriteBlockBytes) {
-        return writeOut(bytes.constData(), bytes.size());
-    }
-    m_block.append(bytes);
-    if (m_block.size() < kWriteBlockBytes) {
-        return true;
-    }
-    const bool ok = writeOut(m_block.constData(), m_block.size());
+bool ReplyFile::writeBlock() {
+    const bool ok = m_block.isEmpty() || writeOut(m_block.constData(), m_block.size());
     m_block.resize(0);  // keeps the reserved block
     return ok;
 }
 
+bool ReplyFile::write(const QByteArray& bytes) {
+    if (bytes.size() >= kDirectWriteBytes) {
+        // What was gathered goes first, so the file keeps the bytes' order.
+        return writeBlock() && writeOut(bytes.constData(), bytes.size());
+    }
+    if (m_block.capacity() < kWriteBlockBytes) {
+        m_block.reserve(kWriteBlockBytes);
+    }
+    m_block.append(bytes);
+    return m_block.size() < kWriteBlockBytes || writeBlock();
+}
+
 bool ReplyFile::finish() {
-    const bool ok = m_block.isEmpty() || writeOut(m_block.constData(), m_block.size());
-    m_block.resize(0);
+    const bool ok = writeBlock();
     m_file.close();
     return ok && m_file.error() == QFileDevice::NoError;
 }

@@ -24,9 +24,13 @@ bool isStoreFailure(const KozuMfpMessage& reply);
 // A failure reply: type 0, the quoted text as its JSON.
 KozuMfpMessage* failureReply(const char* text);
 
-// Received bytes are gathered into blocks of this size before they are
-// written, so a large file part reaches the disk in few large writes.
+// Small pieces of received bytes (USB packets) are gathered into blocks of
+// this size before they are written, so a large file part reaches the disk
+// in few large writes.
 inline constexpr int kWriteBlockBytes = 1 << 20;
+// A piece at least this large (a network read) is written as it is, without
+// a copy into the block: fresh memory for a block costs more than the write.
+inline constexpr int kDirectWriteBytes = 16 * 1024;
 
 // "tmp.dat" in the scan folder; removed again unless keep() was called.
 class ReplyFile {
@@ -38,8 +42,9 @@ public:
 
     // Never opens through a link someone left in the folder.
     bool open();
-    // Takes the bytes; they reach the file by whole blocks, the rest with
-    // finish(). False when a write to the file failed.
+    // Takes the bytes; small pieces reach the file by whole blocks (the rest
+    // with finish()), large ones at once. False when a write to the file
+    // failed.
     bool write(const QByteArray& bytes);
     // Writes what is gathered and closes the file.
     bool finish();
@@ -48,6 +53,8 @@ public:
 
 private:
     bool writeOut(const char* data, qint64 size);
+    // Writes what is gathered, keeping the block for more.
+    bool writeBlock();
 
     QFile m_file;
     QByteArray m_block;

@@ -57,7 +57,7 @@ void setting::setPreScanTaskForTests(PreScanTask task) {
 void setting::initPreScanParam() {
     paramPre = std::make_unique<KozuScannerParam>();
     KozuScannerParam& p = *paramPre;
-    p.ColorMode = QStringLiteral("fullcolor");
+    p.ColorMode = QStringLiteral("auto");
     p.OriginalSource = QStringLiteral("auto");
     p.OriginalSize = QStringLiteral("a4");
     p.Resolution = PREVIEW_RESOLUTION;

@@ -211,6 +211,7 @@ private slots:
         button(*dialog, "btnGetPreview")->click();
 
         QCOMPARE(m_seen->runs, 1);
+        QCOMPARE(m_seen->record.ColorMode, QStringLiteral("auto"));
         QCOMPARE(m_seen->record.OriginalSource, source);
         QCOMPARE(m_seen->record.Resolution, resolution);
         QCOMPARE(m_seen->record.DuplexMode, duplex);

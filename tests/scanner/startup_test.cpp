@@ -2,9 +2,12 @@
 // logging set-up's files.
 #include <gtest/gtest.h>
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtGlobal>
+#include <cstdio>
 
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
@@ -54,6 +57,43 @@ TEST(StartupLogging, OffWritesNoFileOnWritesTheProgramFolderLog) {
     EXPECT_TRUE(vonnCommon::isNeedLogs());
     spdlog::drop(kozu::scanner::clientlog::kFileLoggerName);
     QDir::setCurrent(previous);
+}
+
+// The terminal shows warnings only; statements below that, and the
+// protocol traces that come through Qt's debug output, reach the log file.
+TEST(StartupLogging, TerminalShowsWarningsOnlyTheFileKeepsTraces) {
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    qunsetenv(kozu::scanner::kTerminalLogVariable);
+    const auto place = kozu::scanner::clientLogPlace(program.path(), false);
+    kozu::scanner::setUpClientLogging("Yes", place);
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    kozu::scanner::quietTerminal();
+    CLIENT_LOG_INFO("client statement below warnings");
+    qDebug() << "protocol trace line";
+    CLIENT_LOG_WARN("client warning line");
+    qWarning("Qt warning line");
+    spdlog::apply_all([](const std::shared_ptr<spdlog::logger>& l) { l->flush(); });
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const std::string terminal =
+        testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    qInstallMessageHandler(nullptr);
+
+    EXPECT_NE(terminal.find("client warning line"), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find("Qt warning line"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("client statement below warnings"), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("protocol trace line"), std::string::npos) << terminal;
+
+    QFile file(place.path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray logged = file.readAll();
+    EXPECT_TRUE(logged.contains("client statement below warnings")) << logged.constData();
+    EXPECT_TRUE(logged.contains("protocol trace line")) << logged.constData();
+    EXPECT_TRUE(logged.contains("client warning line")) << logged.constData();
+    spdlog::drop(kozu::scanner::clientlog::kFileLoggerName);
 }
 
 }  // namespace

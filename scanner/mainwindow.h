@@ -498,6 +498,8 @@ public:
     // (mainwindow_pictures*.cpp, mainwindow_preview*.cpp).
     void getMatImages(cv::Mat mat, QString codeName, QString imageName, int index, int mode);
     void intoList(QString codeName, QString imageName, cv::Mat mat, int index, int mode);
+    // getMatImages for a matrix that is the list's own already (no copy).
+    void listMatImage(cv::Mat owned, QString codeName, QString imageName, int index, int mode);
     void getListToShows(int index);
     void getListToShows();
     void showListItem(cv::Mat mat, QString imageName, QString codeName, int index);

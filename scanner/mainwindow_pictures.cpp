@@ -197,6 +197,11 @@ bool MainWindow::startImageProc(QString firstFilePath) {
 void MainWindow::getMatImages(cv::Mat mat, QString codeName, QString imageName, int index,
                               int mode) {
     CLIENT_LOG_INFO("get mat image {}", codeName.toStdString());
+    listMatImage(mat.clone(), codeName, imageName, index, mode);
+}
+
+void MainWindow::listMatImage(cv::Mat owned, QString codeName, QString imageName, int index,
+                              int mode) {
     listQImages.append(QImage());
     listCurImageNames.append(imageName);
     listLightValues.append(pictures::kNeutralLightValues);
@@ -206,7 +211,7 @@ void MainWindow::getMatImages(cv::Mat mat, QString codeName, QString imageName, 
         listCurImageNames.last() = imageName;
         CLIENT_LOG_INFO("inputImageName is {}", imageName.toStdString());
     }
-    intoList(codeName, imageName, mat.clone(), index, mode);
+    intoList(codeName, imageName, owned, index, mode);
 }
 
 void MainWindow::intoList(QString codeName, QString imageName, cv::Mat mat, int index, int mode) {
@@ -257,9 +262,8 @@ void MainWindow::showListItem(cv::Mat mat, QString imageName, QString codeName, 
     CLIENT_LOG_INFO("show List Item codename is {} imageName is {}", codeName.toStdString(),
                     imageName.toStdString());
     // A thumbnail made with the list's reading needs no work here.
-    const QImage ready = !isLocalPic && index >= 0 && index < m_readyThumbnails.size()
-                             ? m_readyThumbnails.at(index)
-                             : QImage();
+    const QImage ready =
+        index >= 0 && index < m_readyThumbnails.size() ? m_readyThumbnails.at(index) : QImage();
     QImage images;
     if (!ready.isNull()) {
         images = ready;
@@ -299,7 +303,8 @@ void MainWindow::showListItem(cv::Mat mat, QString imageName, QString codeName, 
 
     const int row = list->row(item);
     if (iCurPicIndex == row && row < listCodeNames.size() && row < listImageNames.size()) {
-        showTableView(mat.clone(), listCodeNames.at(row), listImageNames.at(row), row);
+        // The table reads the matrix's size only.
+        showTableView(mat, listCodeNames.at(row), listImageNames.at(row), row);
     }
 }
 

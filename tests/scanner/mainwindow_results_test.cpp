@@ -192,6 +192,37 @@ private slots:
         QCOMPARE(boxes.texts.size(), 2);
     }
 
+    // The file is read while the window goes on handling events: an open
+    // of another picture meanwhile wins, and the first read, when it ends,
+    // changes nothing of what the later one listed.
+    void anOpenDuringAReadWins() {
+        // Large enough that its reading outlasts the timer below.
+        QImage big(6000, 6000, QImage::Format_RGB888);
+        big.fill(kOtherColour);
+        QVERIFY(big.save(onDisk("big.png")));
+        QVERIFY(writePicture(onDisk("small.png"), kLocalColour));
+        ModalBoxes boxes;
+        bool secondListed = false;
+        bool ranDuringRead = false;
+        bool reading = true;
+        QTimer::singleShot(0, window.get(), [&]() {
+            ranDuringRead = reading;
+            secondListed = window->startImageProcLocal(onDisk("small.png"));
+        });
+        const bool firstListed = window->startImageProcLocal(onDisk("big.png"));
+        reading = false;
+        QVERIFY(ranDuringRead);
+        QVERIFY(!firstListed);
+        QVERIFY(secondListed);
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('|')));
+        QCOMPARE(window->listImageNames, QList<QString>{"small.png"});
+        QCOMPARE(window->listPreImagesMats.size(), 1);
+        QCOMPARE(window->listPreImagesMats.first().cols, 64);
+        QCOMPARE(list()->count(), 1);
+        QVERIFY2(near(window->qImageSrc.pixel(10, 10), kLocalColour),
+                 qPrintable(describe(window->qImageSrc.pixel(10, 10))));
+    }
+
     // --- Save ----------------------------------------------------------------------
 
     void saveWithNothingToSave() {

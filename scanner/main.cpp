@@ -18,11 +18,11 @@
 #include "mainwindow.h"
 #include "protocol/appconfig.h"
 #include "qttranslations.h"
-#include "searchdevice.h"
 #include "searchdeviceini.h"
 #include "singleapplication.h"
 #include "startupdecision.h"
 #include "startuplog.h"
+#include "startupsearch.h"
 
 namespace {
 
@@ -55,33 +55,6 @@ bool answerRunningInstance(SingleApplication& app, const QString& locale) {
         app.KillProcess(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     }
     return true;
-}
-
-// Runs the first device search and tells what start-up does next.
-kozu::scanner::StartupStep firstSearch(QString& deviceInfo) {
-    auto* search = new searchDevice(nullptr);
-    const int result = search->startSeacrh(deviceInfo);
-    delete search;
-    const kozu::scanner::StartupStep step = kozu::scanner::startupStepFor(result);
-    if (result == 0) {
-        CLIENT_LOG_INFO("dstDeviceInfo: {}", deviceInfo.toStdString());
-        return step;
-    }
-    CLIENT_LOG_INFO("searchDevice satrtSeacrh fail ");
-    switch (step) {
-        case kozu::scanner::StartupStep::EventLoopOnly:
-            CLIENT_LOG_INFO("return fail with ui ");
-            break;
-        case kozu::scanner::StartupStep::MainWindow:
-            CLIENT_LOG_INFO(result == 2 ? "return but show main ui"
-                                        : "find fail but show main ui ");
-            CLIENT_LOG_INFO("dstDeviceInfo: {}", deviceInfo.toStdString());
-            break;
-        case kozu::scanner::StartupStep::Exit:
-            CLIENT_LOG_INFO("return fail with no ui ");
-            break;
-    }
-    return step;
 }
 
 }  // namespace
@@ -154,7 +127,7 @@ int main(int argc, char** argv) {
     CLIENT_LOG_INFO("pc name: {}", QHostInfo::localHostName().toStdString());
 
     QString deviceInfo;
-    const kozu::scanner::StartupStep step = firstSearch(deviceInfo);
+    const kozu::scanner::StartupStep step = kozu::scanner::firstSearch(deviceInfo);
     if (step == kozu::scanner::StartupStep::Exit) {
         return kExitCancelled;
     }

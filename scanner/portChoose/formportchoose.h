@@ -77,6 +77,18 @@ public:
     // reply, 4000 ms without one).
     void setSearchTiming(int firstReplyWaitMs, int timeoutMs);
 
+    // The USB lookups over the shared Windows USB lookup: the fixed device
+    // path, then the program's WinUSB interface (registering its GUID with
+    // a USB printer's scan interface when only the printer interface is
+    // there). What they find is appended to both device lists.
+    void findWinUsbComn();
+    void findWinUsbHandleDeviceByGuid();
+    // Writes the program's GUID where it is missing under the device keys;
+    // false when a write was refused.
+    bool regWinUsb(QStringList regPaths);
+    // Device keys the last scan-interface lookup handed to the registration.
+    QStringList regPaths() const { return listRegPaths; }
+
 signals:
     void sigSendPortUiResult(QString strUseType, QString strType, QString strOriInfo,
                              QString strShowInfo);
@@ -112,7 +124,7 @@ private:
     enum class Mode { None, Usb, AutoFind, ManualIp };
     Mode checkedMode() const;
     void showMode(Mode mode);
-    // The USB lookup: appends what it finds to both device lists.
+    // Both USB lookups, in their order.
     void findUsbDevices();
     // An information box titled "warn" with one OK button, owned by this
     // window.
@@ -132,6 +144,7 @@ private:
     QString strConnectType;
     QStringList listClientOptions;
     QMap<QString, QString> mapUsbPidName;
+    QStringList listRegPaths;
     stPortUiLanguageShow m_texts;
     bool bBusy = false;
     std::function<bool()> m_changeGate;

@@ -1,4 +1,4 @@
-// The connection chooser's USB refresh and network search.
+// The connection chooser's network search.
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -8,38 +8,8 @@
 #include "kozuscanconst.h"
 #include "portChoose/formportchoose.h"
 #include "portChoose/portchoosechoice.h"
-#include "portChoose/portchooseusb.h"
 #include "udpdiscoverysession.h"
 #include "ui_formPortChoose.h"
-
-void formPortChoose::findUsbDevices() {
-    const QVector<QString> found = kozu::scanner::chooserUsbLookup(listClientOptions);
-    for (const QString& device : found) {
-        CLIENT_LOG_INFO("find usb name is {}", device.toStdString());
-        vecUsbDevices.append(device);
-        vecAutoFindDevices.append(device);
-    }
-    // The lookup of the scan interface sets the USB connection word whatever
-    // it finds.
-    strConnectType = WIN_USB_CONNECT;
-}
-
-void formPortChoose::on_btnUsbUpdate_clicked() {
-    if (!ui->cbUseUsb->isChecked()) {
-        CLIENT_LOG_INFO("not need find usb");
-        return;
-    }
-    setUiFinding();
-    vecUsbDevices.clear();
-    findUsbDevices();
-    if (!vecUsbDevices.isEmpty()) {
-        ui->leUsb->setText(kozu::scanner::chooserEntryText(vecUsbDevices.first(), mapUsbPidName));
-    } else {
-        ui->leUsb->clear();
-        showInfo(m_texts.strNotConnected + m_texts.strPower + m_texts.strUsbCable);
-    }
-    setUiFindFinish();
-}
 
 void formPortChoose::on_btnAutoFindUpdate_clicked() {
     CLIENT_LOG_INFO("port ui auto find ip");

@@ -1,9 +1,9 @@
 // The device change through the connection chooser (Windows build), against
 // two simulated network devices on loopback addresses of their own and a
-// USB device word: what the main window clears, where polling goes, the
-// status line, the cancel retry limit and push scan; a change is refused
-// while a scan runs. Opens sockets: run it inside a network namespace of
-// its own.
+// simulated USB scanner on the device bus that the chooser's USB refresh
+// finds: what the main window clears, where polling goes, the status line,
+// the cancel retry limit and push scan; a change is refused while a scan
+// runs. Opens sockets: run it inside a network namespace of its own.
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +23,7 @@
 #include "scannerprofile.h"
 #include "setting.h"
 #include "simdevice.h"
+#include "simusbscanner.h"
 
 using kozutest::child;
 using kozutest::ModalBoxes;
@@ -51,11 +52,13 @@ QColor textColour(QWidget* w) {
     return w->palette().color(QPalette::Active, QPalette::WindowText);
 }
 
-// The USB device the chooser's USB lookup would hand on.
+constexpr quint16 kConfigType = 4;
+// The USB scanner's device instance, and the device info string the
+// chooser's USB lookup makes of its scan interface.
+const char* const kUsbInstance = "USB\\VID_206D&PID_0295&MI_00\\7&1A2B3C&0&0000";
 const QString kUsbInfo = QStringLiteral(
     "scan-winUsb;scan-winUsbHandle-usb;\\\\?\\usb#vid_206d&pid_0295&mi_00#7&1a2b3c&0&0000#{"
     "20220726-1019-8888-0000-147258142857}");
-const QString kUsbShown = QStringLiteral("scan-winUsbHandle-usb RLU-QJ8");
 
 }  // namespace
 
@@ -93,6 +96,8 @@ private slots:
         QVERIFY(simA->address() != simB->address());
         // The protocol client of this process starts without a device.
         vonnCommon::setDeviceInfo(QString());
+        // The model names of USB product ids, as start-up stores them.
+        vonnCommon::setLinuxUsbIdMap({{QStringLiteral("0295"), QStringLiteral("RLU-QJ8")}});
     }
     void cleanupTestCase() {
         simA.reset();
@@ -207,16 +212,55 @@ private slots:
         QCOMPARE(simA->receivedFrames(kStatusType).size(), askedA);
         QVERIFY(simB->receivedFrames(kStatusType).size() > askedB);
 
-        // To a USB device: the USB cancel limit, the USB word and an empty
-        // address in the status line, and no more polling of B.
-        QVERIFY(window->slotGetPortUiResult(PORT_USB, WIN_USB_CONNECT, kUsbInfo, kUsbShown));
+        // To the USB scanner on the bus (it speaks for A), picked in the
+        // chooser after its USB refresh: the USB cancel limit, the USB word
+        // and an empty address in a black status line, the device info
+        // string of the lookup, no more polling of B, and the WinUSB set-up
+        // asks the device through the bus.
+        kozusim::UsbScannerSpec spec;
+        spec.instanceId = kUsbInstance;
+        spec.interfaceGuids = {strWinUsbGuid.toStdString()};
+        spec.address = simA->address().toStdString();
+        spec.port = simA->port();
+        kozusim::UsbScanner usb(spec);
+        usb.plug();
+        QCOMPARE(QString::fromStdString(usb.devicePath(strWinUsbGuid.toStdString())),
+                 kUsbInfo.section(QLatin1Char(';'), 2));
+        const int configsA = simA->receivedFrames(kConfigType).size();
+        QTest::mouseClick(child<QPushButton>(window.get(), "btnPort"), Qt::LeftButton);
+        QVERIFY(chooser()->isVisible());
+        chooser()->slotSetUiShow(PORT_USB);
+        const int boxesBefore = anyBox.texts.size();
+        chooser()->findChild<QPushButton*>(QStringLiteral("btnUsbUpdate"))->click();
+        QVERIFY2(anyBox.texts.size() == boxesBefore, qPrintable(anyBox.texts.join('|')));
+        QCOMPARE(chooser()->usbDevices(), QVector<QString>{kUsbInfo});
+        const QString shown = chooser()->findChild<QLineEdit*>(QStringLiteral("leUsb"))->text();
+        QVERIFY2(shown.startsWith(QStringLiteral("scan-winUsbHandle-usb ")), qPrintable(shown));
+        const QString model = shown.section(QLatin1Char(' '), 1);
+        QSignalSpy tonerTextsUsb(field("lineCartridgesStatus"), &QLineEdit::textChanged);
+        chooser()->on_btnOk_clicked();
+        QVERIFY(!chooser()->isVisible());
+        QCOMPARE(folder->getMain(QStringLiteral("Devices/deviceType")), PORT_USB);
         QCOMPARE(window->connectType(), WIN_USB_CONNECT);
+        QCOMPARE(window->deviceInfo(), kUsbInfo);
         QCOMPARE(window->cancelRetryLimit(), 3);
         QCOMPARE(window->deviceIp(), QString());
         QCOMPARE(window->usbPid(), QStringLiteral("0295"));
-        QCOMPARE(vonnCommon::getDeviceInfo(), QStringLiteral("scan-winUsb;RLU-QJ8;"));
-        QVERIFY2(statusLine()->text().startsWith(QStringLiteral("scan-winUsb RLU-QJ8  ")),
+        QCOMPARE(model, QStringLiteral("RLU-QJ8"));
+        // The WinUSB set-up has read the device's configuration: the store
+        // holds the name the device gives and the lookup's device path.
+        QCOMPARE(vonnCommon::getDeviceInfo(),
+                 QStringLiteral("scan-winUsb;Norvale.RLU-QJ8.SIM0001;") +
+                     kUsbInfo.section(QLatin1Char(';'), 2));
+        // The USB word, the name and an empty address.
+        QVERIFY2(QRegularExpression(QStringLiteral("^scan-winUsb \\S+  \\S"))
+                     .match(statusLine()->text())
+                     .hasMatch(),
                  qPrintable(statusLine()->text()));
+        QCOMPARE(textColour(statusLine()), QColor(Qt::black));
+        QVERIFY(!tonerTextsUsb.isEmpty());
+        QCOMPARE(tonerTextsUsb.first().first().toString(), t.strTonerVolumn + ": ");
+        QVERIFY(simA->waitForFrame(kConfigType, configsA + 1, kStatusWaitMs).has_value());
         const int askedB2 = simB->receivedFrames(kStatusType).size();
         QTest::qWait(4000);
         QCOMPARE(simB->receivedFrames(kStatusType).size(), askedB2);

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include "common/vonncommon.h"
+#include "devicebus/devicebus.h"
 #include "kozuscanconst.h"
 #include "logcatcher.h"
 #include "modalboxes.h"
@@ -54,6 +55,19 @@ QString iniValue(const QString& path, const QString& key) {
     return ini.value(key).toString();
 }
 
+// A USB device on the device bus exposing one interface class.
+void plugUsb(const char* instanceId, const QString& guid) {
+    kozu::platform::bus::SimDevice device;
+    device.instanceId = instanceId;
+    device.interfaceGuids = {guid.toStdString()};
+    kozu::platform::bus::DeviceBus::instance().plug(device);
+}
+
+// The device info string of the scan interface of a bus device.
+QString handleEntry(const char* path) {
+    return QStringLiteral("scan-winUsb;scan-winUsbHandle-usb;") + QString::fromLatin1(path);
+}
+
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -84,7 +98,10 @@ private slots:
         vonnCommon::setCfgFilePath(ini);
         vonnCommon::setQueryRequest(QString());
     }
-    void cleanup() { delete window.data(); }
+    void cleanup() {
+        delete window.data();
+        kozu::platform::bus::DeviceBus::instance().clear();
+    }
 
     // The form as given: names, classes, sizes, fonts, the untouched start
     // and the window's style rules.
@@ -301,6 +318,124 @@ private slots:
         QCOMPARE(chosen.count(), 0);
         QCOMPARE(fileBytes(ini), before);
         QCOMPARE(w->connectType(), WIN_USB_CONNECT);
+    }
+
+    // The USB refresh over the device bus: the scan interface is found and
+    // shown with its model; OK sends it and stores the USB mode. A second
+    // refresh lists it again only in the network search's list.
+    void usbRefreshFindsScanner() {
+        vonnCommon::setLinuxUsbIdMap({{QStringLiteral("0295"), QStringLiteral("RLU-QJ8")}});
+        plugUsb("USB\\VID_206D&PID_0295&MI_00\\7&1A2B3C&0&0000", strWinUsbGuid);
+        const QString entry = handleEntry(
+            "\\\\?\\usb#vid_206d&pid_0295&mi_00#7&1a2b3c&0&0000#{20220726-1019-8888-0000-"
+            "147258142857}");
+        formPortChoose* w = make();
+        w->slotSetUiShow(PORT_USB);
+        w->show();
+        kozutest::ModalBoxes boxes;
+        QSignalSpy chosen(w, &formPortChoose::sigSendPortUiResult);
+        child<QPushButton>(w, "btnUsbUpdate")->click();
+        child<QPushButton>(w, "btnUsbUpdate")->click();
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('|')));
+        QVERIFY(!w->isBusy());
+        QCOMPARE(w->usbDevices(), QVector<QString>{entry});
+        QCOMPARE(w->autoFindDevices(), (QVector<QString>{entry, entry}));
+        QCOMPARE(w->connectType(), WIN_USB_CONNECT);
+        QVERIFY(w->regPaths().isEmpty());
+        const QString shown = QStringLiteral("scan-winUsbHandle-usb RLU-QJ8");
+        QCOMPARE(child<QLineEdit>(w, "leUsb")->text(), shown);
+
+        w->on_btnOk_clicked();
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.first(), (QVariantList{PORT_USB, WIN_USB_CONNECT, entry, shown}));
+        QVERIFY(!w->isVisible());
+        QVERIFY(w->usbDevices().isEmpty());
+        QVERIFY(w->autoFindDevices().isEmpty());
+        QVERIFY(child<QLineEdit>(w, "leUsb")->text().isEmpty());
+        QCOMPARE(iniValue(ini, "Devices/deviceType"), PORT_USB);
+        QCOMPARE(iniValue(ini, "Devices/manualIpDevice"), QString());
+        for (const char* key : {"Devices/device1", "Devices/device2", "Devices/device3"}) {
+            QCOMPARE(iniValue(ini, key), QString());
+        }
+    }
+
+    // Both ways find a device: the fixed path first, and it is shown (its
+    // product id has no model here, and a model holding "PK" is not shown).
+    void usbRefreshFixedPathFirst() {
+        vonnCommon::setLinuxUsbIdMap({{QStringLiteral("0231"), QStringLiteral("RLU-PK8")}});
+        plugUsb("USB\\VID_206D&PID_0231\\1", strWinUsbPrintGuid);
+        plugUsb("USB\\VID_206D&PID_0231\\SIM0001", strWinUsbGuid);
+        formPortChoose* w = make();
+        w->slotSetUiShow(PORT_USB);
+        kozutest::ModalBoxes boxes;
+        kozutest::LogCatcher log;
+        child<QPushButton>(w, "btnUsbUpdate")->click();
+        QVERIFY(boxes.texts.isEmpty());
+        const QVector<QString> both{
+            QStringLiteral("scan-winUsb;scan-winUsb;") + strUsbDevice,
+            handleEntry("\\\\?\\usb#vid_206d&pid_0231#sim0001#{20220726-1019-8888-0000-"
+                        "147258142857}")};
+        QCOMPARE(w->usbDevices(), both);
+        QCOMPARE(w->autoFindDevices(), both);
+        QCOMPARE(child<QLineEdit>(w, "leUsb")->text(), QStringLiteral("scan-winUsb "));
+        QVERIFY(log.text().find("find pk pv device set empty show name") != std::string::npos);
+        // The window's model list stays as it was made.
+        QSignalSpy chosen(w, &formPortChoose::sigSendPortUiResult);
+        w->on_btnOk_clicked();
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.first().at(2).toString(), both.first());
+    }
+
+    // Only a USB printer interface: its scan interface's key gets the
+    // program's GUID, no device is listed, and the refresh says that no
+    // scanner is connected; OK in USB mode then refuses.
+    void usbRefreshPrinterOnlyRegisters() {
+        namespace bus = kozu::platform::bus;
+        plugUsb("USB\\VID_206D&PID_0231&MI_01\\6&2B3C&0&0001", strWinUsbPrintGuid);
+        const QString key = winUsbRegPath + QStringLiteral("\\vid_206d&pid_0231&mi_00");
+        const std::string params =
+            (key + QStringLiteral("\\6&2b3c&0&0000\\Device Parameters")).toStdString();
+        bus::DeviceBus::instance().setRegistryValue(params, "SymbolicName",
+                                                    bus::RegistryValue::ofText("x"));
+        formPortChoose* w = make();
+        w->slotSetUiShow(PORT_USB);
+        w->show();
+        QSignalSpy chosen(w, &formPortChoose::sigSendPortUiResult);
+        const QByteArray before = fileBytes(ini);
+        kozutest::ModalBoxes boxes;
+        child<QPushButton>(w, "btnUsbUpdate")->click();
+        QCOMPARE(w->regPaths(), QStringList{key});
+        const auto guid = bus::DeviceBus::instance().registryValue(params, "DeviceInterfaceGUID");
+        QVERIFY(guid.has_value());
+        QCOMPARE(QString::fromStdString(guid->text), strWinUsbGuid);
+        const auto guids = bus::DeviceBus::instance().registryValue(params, "DeviceInterfaceGUIDs");
+        QVERIFY(guids.has_value());
+        QCOMPARE(guids->texts, std::vector<std::string>{strWinUsbGuid.toStdString()});
+        QVERIFY(w->usbDevices().isEmpty());
+        QVERIFY(w->autoFindDevices().isEmpty());
+        QCOMPARE(w->connectType(), WIN_USB_CONNECT);
+        QVERIFY(child<QLineEdit>(w, "leUsb")->text().isEmpty());
+        w->on_btnOk_clicked();
+        const QString usb = QStringLiteral(
+            "Scanner not connected Please check if the power is turned on, Please check if the "
+            "USB cable is connected, ");
+        QCOMPARE(boxes.titles, (QStringList{QStringLiteral("warn"), QStringLiteral("warn")}));
+        QCOMPARE(boxes.texts, (QStringList{usb, usb}));
+        QVERIFY(w->isVisible());
+        QCOMPARE(chosen.count(), 0);
+        QCOMPARE(fileBytes(ini), before);
+    }
+
+    // Without the USB mode checked the refresh does nothing but log.
+    void usbRefreshNeedsItsMode() {
+        plugUsb("USB\\VID_206D&PID_0231\\SIM0001", strWinUsbGuid);
+        formPortChoose* w = make();
+        w->slotSetUiShow(PORT_AUTOFIND);
+        kozutest::LogCatcher log;
+        w->on_btnUsbUpdate_clicked();
+        QVERIFY(log.text().find("not need find usb") != std::string::npos);
+        QVERIFY(w->usbDevices().isEmpty());
+        QVERIFY(w->autoFindDevices().isEmpty());
     }
 
     // A typed address is judged before any ping: only a plain IPv4 literal

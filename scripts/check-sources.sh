@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks of the tree that need no build: every C++ file formatted by the root
-# .clang-format and the shell scripts clean under shellcheck (.shellcheckrc).
+# .clang-format, the shell scripts clean under shellcheck (.shellcheckrc), and
+# no Designer form of the scanner kept twice (scanner/forms).
 # Exits non-zero on the first kind that fails, after listing all its
 # findings.
 set -euo pipefail
@@ -19,3 +20,26 @@ while IFS= read -r -d '' file; do
   esac
 done < <(git ls-files -z)
 shellcheck "${scripts[@]}"
+
+echo "== scanner forms (one copy of each shared form)"
+# A form that both flavours use alike lives once in scanner/forms/common; a
+# flavour folder holds only forms of its own shape. A flavour copy that is
+# byte-identical to the shared form or to the other flavour's copy is a
+# duplicate that will drift.
+forms=scanner/forms
+duplicates=0
+report() {
+  echo "$1 is identical to $2: keep one copy in $forms/common" >&2
+  duplicates=$((duplicates + 1))
+}
+for form in "$forms"/linux/*.ui "$forms"/windows/*.ui; do
+  [ -e "$form" ] || continue
+  shared="$forms/common/$(basename "$form")"
+  if [ -e "$shared" ] && cmp -s "$form" "$shared"; then report "$form" "$shared"; fi
+done
+for form in "$forms"/linux/*.ui; do
+  [ -e "$form" ] || continue
+  twin="$forms/windows/$(basename "$form")"
+  if [ -e "$twin" ] && cmp -s "$form" "$twin"; then report "$form" "$twin"; fi
+done
+if [ "$duplicates" -ne 0 ]; then exit 1; fi

@@ -2,7 +2,8 @@
 // run_portchoose_netns.sh inside a network namespace it made, with simulated
 // devices answering discovery from a second namespace over a veth pair. The
 // search lists our maker's device with its model and address and nothing
-// else; OK takes it; a typed address is taken only when it answers a ping.
+// else, after a USB scanner on the device bus; OK takes it; a typed address
+// is taken only when it answers a ping.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include "common/vonncommon.h"
+#include "devicebus/devicebus.h"
 #include "kozuscanconst.h"
 #include "modalboxes.h"
 #include "portChoose/formportchoose.h"
@@ -68,9 +70,13 @@ private slots:
         vonnCommon::setLanguageShow(QStringLiteral("english"));
         vonnCommon::setQueryRequest(QStringLiteral("query"));
         vonnCommon::setShowAllDevices(QStringLiteral("NO"));
+        vonnCommon::setLinuxUsbIdMap({{QStringLiteral("0295"), QStringLiteral("RLU-QJ8")}});
         window = formPortChoose::getInstance();
     }
-    void cleanup() { delete window.data(); }
+    void cleanup() {
+        delete window.data();
+        kozu::platform::bus::DeviceBus::instance().clear();
+    }
 
     // The device answers on both broadcast destinations: one entry, with the
     // model and the address. The name with an empty second part and the one
@@ -102,6 +108,41 @@ private slots:
         QCOMPARE(iniValue(ini, "Devices/deviceType"), PORT_AUTOFIND);
         QCOMPARE(iniValue(ini, "Devices/manualIpDevice"), QString());
         QCOMPARE(iniValue(ini, "Devices/device1"), QStringLiteral("RLU-PK8&10.0.0.1"));
+    }
+
+    // A USB scanner on the device bus comes first in the search's list, with
+    // its model; OK on it sends the USB device with its connection word.
+    void searchListsUsbScannerFirst() {
+        kozu::platform::bus::SimDevice usb;
+        usb.instanceId = "USB\\VID_206D&PID_0295\\SIM0001";
+        usb.interfaceGuids = {strWinUsbGuid.toStdString()};
+        kozu::platform::bus::DeviceBus::instance().plug(usb);
+        const QString usbInfo = QStringLiteral(
+            "scan-winUsb;scan-winUsbHandle-usb;\\\\?\\usb#vid_206d&pid_0295#sim0001#{20220726-1019-"
+            "8888-0000-147258142857}");
+        formPortChoose* w = window.data();
+        w->slotSetUiShow(PORT_AUTOFIND);
+        w->show();
+        auto* list = w->findChild<QComboBox*>(QStringLiteral("comAutoFindDevices"));
+        kozutest::ModalBoxes boxes;
+        w->findChild<QPushButton*>(QStringLiteral("btnAutoFindUpdate"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isBusy(), kSearchWaitMs);
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('|')));
+
+        const QString netInfo = QStringLiteral("net;NORVALE.RLU-PV8.a1b2c3;") + device();
+        QCOMPARE(w->autoFindDevices(), (QVector<QString>{usbInfo, netInfo}));
+        QCOMPARE(w->usbDevices(), QVector<QString>{usbInfo});
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(0), QStringLiteral("scan-winUsbHandle-usb RLU-QJ8"));
+        QCOMPARE(list->itemText(1), QStringLiteral("RLU-PV8 ") + device());
+
+        QSignalSpy chosen(w, &formPortChoose::sigSendPortUiResult);
+        list->setCurrentIndex(0);
+        w->on_btnOk_clicked();
+        QCOMPARE(chosen.count(), 1);
+        QCOMPARE(chosen.first(), (QVariantList{PORT_AUTOFIND, WIN_USB_CONNECT, usbInfo,
+                                               QStringLiteral("scan-winUsbHandle-usb RLU-QJ8")}));
+        QCOMPARE(iniValue(ini, "Devices/deviceType"), PORT_AUTOFIND);
     }
 
     // A typed address that answers is taken; one that does not says so and

@@ -13,8 +13,13 @@
 //   bench_gui_stall            all jobs (run it inside a network namespace
 //                              with lo up; the larger jobs take minutes)
 //   bench_gui_stall --job PAGES DPI FORMAT [platen]   one job, in this process
+//
+// KOZU_STALL_TRACE_MS=N prints the window thread's stack to stderr whenever
+// it has not ticked for N ms (see stalltrace below). The simulated device
+// runs below the window's priority: it stands for another machine.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
@@ -25,12 +30,19 @@
 #include <QTime>
 #include <QTimer>
 
+#include <execinfo.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "common/vonncommon.h"
@@ -46,6 +58,11 @@ namespace {
 constexpr int kTickMs = 1;
 // Nice value of the window's thread while it is measured.
 constexpr int kRaisedNice = -10;
+// The simulated device stands for another machine: its threads (making the
+// pages) run this many nice steps lower, so that its work does not show as
+// the window's stalls.
+constexpr int kDeviceNiceSteps = 10;
+constexpr int kLowestNice = 19;
 constexpr int kIdleMs = 2000;
 // How long a continuous series may wait for the continue dialog.
 constexpr int kDialogWaitMs = 120000;
@@ -53,6 +70,82 @@ constexpr int kJobWaitMs = 30 * 60 * 1000;
 constexpr int kContinuousPages = 10;
 // The growth the memory figures are measured against.
 constexpr double kMemoryGrowthLimit = 1.5;
+
+// The stall tracer (KOZU_STALL_TRACE_MS=N): a thread of its own watches the
+// probe's ticks, and when the window's thread has not ticked for N ms it
+// prints that thread's stack (once a stall) to stderr, to find what runs on
+// the window's thread meanwhile. Resolve the "(+0x...)" offsets with
+// addr2line -f -C -e <binary>.
+namespace stalltrace {
+
+constexpr int kMaxFrames = 64;
+constexpr int kWatchPeriodMs = 2;
+constexpr int kSignalWaitMs = 200;
+std::atomic<qint64> g_lastTickUs{0};
+std::atomic<int> g_frameCount{-1};
+void* g_frames[kMaxFrames];
+
+qint64 nowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void onSignal(int) {
+    g_frameCount.store(backtrace(g_frames, kMaxFrames));
+}
+
+class Tracer {
+public:
+    explicit Tracer(int thresholdMs) : m_thresholdUs(qint64(thresholdMs) * 1000) {
+        // The first backtrace loads what it needs; not in the handler.
+        backtrace(g_frames, kMaxFrames);
+        std::signal(SIGUSR2, onSignal);
+        m_guiTid = static_cast<pid_t>(syscall(SYS_gettid));
+        g_lastTickUs.store(nowUs());
+        m_watcher = std::thread([this]() { watch(); });
+    }
+    ~Tracer() {
+        m_stop.store(true);
+        m_watcher.join();
+    }
+    Tracer(const Tracer&) = delete;
+    Tracer& operator=(const Tracer&) = delete;
+
+private:
+    void watch() {
+        qint64 dumpedTick = -1;
+        while (!m_stop.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kWatchPeriodMs));
+            const qint64 tick = g_lastTickUs.load();
+            if (tick == dumpedTick || nowUs() - tick < m_thresholdUs) {
+                continue;
+            }
+            dumpedTick = tick;
+            g_frameCount.store(-1);
+            syscall(SYS_tgkill, getpid(), m_guiTid, SIGUSR2);
+            const qint64 asked = nowUs();
+            while (g_frameCount.load() < 0 && nowUs() - asked < kSignalWaitMs * 1000) {
+                std::this_thread::yield();
+            }
+            const int frames = g_frameCount.load();
+            std::fprintf(stderr, "=== window thread stalled %.1f ms at %s\n",
+                         (nowUs() - tick) / 1000.0,
+                         qPrintable(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz"))));
+            if (frames > 0) {
+                backtrace_symbols_fd(g_frames, frames, fileno(stderr));
+            }
+            std::fflush(stderr);
+        }
+    }
+
+    qint64 m_thresholdUs;
+    pid_t m_guiTid = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_watcher;
+};
+
+}  // namespace stalltrace
 
 QTextStream& out() {
     static QTextStream stream(stdout);
@@ -65,6 +158,21 @@ long peakRssKiB() {
     return usage.ru_maxrss;
 }
 
+// Lowers every thread of a process by `steps` nice steps; the threads it
+// starts later inherit their creator's value.
+void lowerProcess(qint64 pid, int steps) {
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        const auto tid = static_cast<id_t>(task.toLongLong());
+        errno = 0;
+        const int current = getpriority(PRIO_PROCESS, tid);
+        if (current != -1 || errno == 0) {
+            setpriority(PRIO_PROCESS, tid, std::min(current + steps, kLowestNice));
+        }
+    }
+}
+
 // The gaps between the ticks of a 1 ms timer on the GUI thread, beyond the
 // interval, in microseconds.
 class StallProbe {
@@ -72,6 +180,7 @@ public:
     StallProbe() {
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this]() {
+            stalltrace::g_lastTickUs.store(stalltrace::nowUs());
             const qint64 now = m_clock.nsecsElapsed() / 1000;
             const qint64 stall = std::max<qint64>(0, now - m_last - kTickMs * 1000);
             m_stallsUs.push_back(stall);
@@ -154,6 +263,7 @@ int runJob(int pages, int dpi, const QString& format, bool platen) {
         out() << "simulated device not listening: " << sim.errorString() << "\n";
         return 1;
     }
+    lowerProcess(sim.processId(), kDeviceNiceSteps);
     sim.setScanner(kozutest::ScannerProfile().pages(platen ? 1 : pages));
     const QString info = QStringLiteral("net;Norvale.RLU-PK8.3C2AF4;") + sim.address();
     vonnCommon::setDeviceInfo(info);
@@ -186,6 +296,11 @@ int runJob(int pages, int dpi, const QString& format, bool platen) {
     out() << "window thread priority " << (raised ? "raised" : "as started") << "\n";
 
     StallProbe probe;
+    const int traceMs = qEnvironmentVariableIntValue("KOZU_STALL_TRACE_MS");
+    std::unique_ptr<stalltrace::Tracer> tracer;
+    if (traceMs > 0) {
+        tracer = std::make_unique<stalltrace::Tracer>(traceMs);
+    }
     probe.start();
     waitFor([]() { return false; }, kIdleMs);
     probe.stop();
@@ -220,6 +335,7 @@ int runJob(int pages, int dpi, const QString& format, bool platen) {
     out() << "stall: " << probe.summary() << "\n";
     out() << "worst stalls:" << probe.worst() << "\n";
     out() << "peak: " << peakRssKiB() / 1024.0 << " MiB\n";
+    tracer.reset();
     dialog->hide();
     setting::getInstanceEx()->hide();
     window.reset();

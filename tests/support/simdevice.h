@@ -50,6 +50,8 @@ public:
     QString address() const { return m_address; }
     quint16 port() const { return m_port; }
     QString eventsPath() const { return m_eventsPath; }
+    // The simulated device's process (0 when it is not running).
+    qint64 processId() const { return m_process.processId(); }
 
     // Sends one control command (a "seq" is added) and waits for its ack;
     // false when there is none in time or it reports a failure

@@ -176,7 +176,9 @@ bool MainWindow::startImageProc(QString firstFilePath) {
         CLIENT_LOG_INFO("file covert finish");
         const QString fileName =
             QFileInfo(tiff ? firstFilePath : vecOutFilePaths.value(i)).fileName();
-        getMatImages(picture, codeName, fileName, 0, i == 0 ? 0 : -1);
+        // The loaded matrix becomes the list's own: no copy on this thread.
+        CLIENT_LOG_INFO("get mat image {}", codeName.toStdString());
+        listMatImage(picture, codeName, fileName, 0, i == 0 ? 0 : -1);
         getListToShows(i);
         vonnCommon::kozuSleepMs(pictures::kThumbnailPauseMs);
         if (round != m_pictureListRound) {

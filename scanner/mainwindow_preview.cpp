@@ -279,9 +279,10 @@ void MainWindow::autoShowFirstImage() {
     if (kozu::scanner::isYesText(vonnCommon::getAutoShowJpg())) {
         CLIENT_LOG_WARN("auto show jpg");
         iCurPicIndex = 0;
-        showItemImage(listPreImagesMats.at(0).clone(), listImageNames.at(0), listCodeNames.at(0));
-        showTableView(listPreImagesMats.at(0).clone(), listCodeNames.at(0), listImageNames.at(0),
-                      0);
+        // Both take what they need of the entry (the preview its own copy,
+        // the table the size).
+        showItemImage(listPreImagesMats.at(0), listImageNames.at(0), listCodeNames.at(0));
+        showTableView(listPreImagesMats.at(0), listCodeNames.at(0), listImageNames.at(0), 0);
     }
 }
 

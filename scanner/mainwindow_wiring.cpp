@@ -1,7 +1,9 @@
 // The main window's connections with the protocol client and the settings
 // dialog, made by the set-up. All objects live in the GUI thread, so every
-// connection runs directly.
+// connection runs directly, except for the conversion warning, which the
+// protocol client may send from a scan task's thread.
 
+#include "convertwarning.h"
 #include "mainwindow.h"
 #include "protocol/protocolclient.h"
 #include "setting.h"
@@ -23,6 +25,8 @@ void MainWindow::connectProtocolClient() {
     connect(this, &MainWindow::sigUsbExit, client, &protocolClient::usbExit);
     connect(client, &protocolClient::sendScanWaitUi, this, &MainWindow::getScanWaitUi);
     connect(client, &protocolClient::sigSendErrMsgShowUi, this, &MainWindow::slotShowScanErrMsgUi);
+    connect(client, &protocolClient::sendCannotOpenFile, this,
+            [](const QString& path) { kozu::scanner::showCannotOpenFileBox(path); });
 }
 
 void MainWindow::connectSettingsBeforeLoad() {
@@ -42,6 +46,8 @@ void MainWindow::connectSettingsAfterLoad() {
     connect(pSetting, &setting::sigScanTips, this, &MainWindow::slotIDScan);
 #endif
     connect(pSetting, &setting::sigSendSetErrMsg, this, &MainWindow::slotGetSetUiMsgShow);
+    connect(pSetting, &setting::sigCannotOpenFile, this,
+            [](const QString& path) { kozu::scanner::showCannotOpenFileBox(path); });
     connect(this, &MainWindow::sigSetUiPushScan, pSetting, &setting::slotSetPushScan);
     connect(this, &MainWindow::sigSetContinueEnable, pSetting, &setting::slotSetScanContinue);
     // The Linux build's counter takes the file suffix alone; the flag is

@@ -239,6 +239,9 @@ signals:
     void sendTestMode(bool bIsTestMode);
     void sigStartPushScan(bool bPushScan);
     void sigSendSetErrMsg(QString message);
+    // The PDF of the system page's conversion could not be created at
+    // `path`; the main window shows the warning.
+    void sigCannotOpenFile(QString path);
 #if KOZU_WINDOWS_BUILD
     void sigScanTips(bool bIdScan);
 #endif

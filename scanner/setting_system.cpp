@@ -291,6 +291,7 @@ void setting::on_btnCovertToPdf_clicked() {
     CLIENT_LOG_INFO("need covert pic size is {}", pictures.size());
 
     tiffCovert covert;
+    connect(&covert, &tiffCovert::cannotOpenFile, this, &setting::sigCannotOpenFile);
     QString pdfPath;
 #if KOZU_WINDOWS_BUILD
     const bool converted = covert.picToPdf(pictures, pdfPath, paramEn->OriginalSize);

@@ -10,13 +10,13 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <functional>
 #include <memory>
 
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
 #include "picConvert/picscale.h"
 #include "picConvert/picturepdf.h"
-#include "picConvert/tiffcovertnotice.h"
 #include "picConvert/tiffpagejpeg.h"
 
 namespace kozu::scanner::picconvert {
@@ -157,8 +157,11 @@ bool paintPdfPages(QIODevice& device, const QPageSize& pageSize, PdfMode mode,
     return painter.end();
 }
 
+// `cannotOpen` is told the path when the PDF file cannot be opened for
+// writing.
 bool writePdf(const QVector<QString>& pictures, QString& pdfPath, const QPageSize& pageSize,
-              const QString& sizeWord, int factor = 1) {
+              const QString& sizeWord, const std::function<void(const QString&)>& cannotOpen,
+              int factor = 1) {
     if (factor == 1) {
         CLIENT_LOG_INFO("pic to pdf dst path is {}", pdfPath.toStdString());
     } else {
@@ -205,7 +208,7 @@ bool writePdf(const QVector<QString>& pictures, QString& pdfPath, const QPageSiz
     // that a failed conversion leaves no PDF and keeps an existing one.
     QSaveFile out(pdfPath);
     if (!out.open(QIODevice::WriteOnly)) {
-        showCannotOpenFile(pdfPath);
+        cannotOpen(pdfPath);
         return false;
     }
     CLIENT_LOG_INFO("ori size is {}", sizeWord.toUpper().toStdString());
@@ -306,11 +309,13 @@ bool tiffCovert::covertTiffToJpg(QVector<QString> srcFiles, QVector<QString>& ds
 
 #if KOZU_WINDOWS_BUILD
 bool tiffCovert::picToPdf(QVector<QString> pictures, QString& pdfPath, QString sizeWord) {
-    return pc::writePdf(pictures, pdfPath, pc::pdfPageSizeFor(sizeWord), sizeWord);
+    return pc::writePdf(pictures, pdfPath, pc::pdfPageSizeFor(sizeWord), sizeWord,
+                        [this](const QString& path) { emit cannotOpenFile(path); });
 }
 #else
 bool tiffCovert::picToPdf(QVector<QString> pictures, QString& pdfPath) {
-    return pc::writePdf(pictures, pdfPath, QPageSize(QPageSize::A4), QString());
+    return pc::writePdf(pictures, pdfPath, QPageSize(QPageSize::A4), QString(),
+                        [this](const QString& path) { emit cannotOpenFile(path); });
 }
 #endif
 
@@ -401,6 +406,8 @@ bool tiffCovert::picToPdfScale(QVector<QString> files, QString& pdfPath, int fac
     logNoScaling();
     return false;
 #else
-    return pc::writePdf(files, pdfPath, QPageSize(QPageSize::A4), QString(), factor);
+    return pc::writePdf(
+        files, pdfPath, QPageSize(QPageSize::A4), QString(),
+        [this](const QString& path) { emit cannotOpenFile(path); }, factor);
 #endif
 }

@@ -46,8 +46,8 @@ public:
     // `pdfPath` is set to that path as soon as the list is not empty. False
     // when a suffix is not supported, a picture does not decode, or the PDF
     // could not be written; then no PDF is left there and an existing one
-    // keeps its contents. When the file cannot be opened for writing the
-    // user is told in a warning box.
+    // keeps its contents. When the file cannot be opened for writing,
+    // cannotOpenFile is emitted with its path first.
 #if KOZU_WINDOWS_BUILD
     // Page size by the scan's size word (see pdfPageSizeFor).
     bool picToPdf(QVector<QString> pictures, QString& pdfPath, QString sizeWord);
@@ -77,6 +77,13 @@ public:
     // enlarged by `factor` before it is drawn, so the PDF carries `factor`
     // times the pixel density.
     bool picToPdfScale(QVector<QString> files, QString& pdfPath, int factor);
+
+signals:
+    // The PDF file `path` could not be opened for writing. Emitted on the
+    // thread that converts, before the operation returns false; the window
+    // tells the user (the warning box "write File" / "Cannot open
+    // file:\n<path>").
+    void cannotOpenFile(QString path);
 };
 
 namespace kozu::scanner::picconvert {

@@ -36,6 +36,7 @@ class QThread;
 class QTimer;
 class threadGetScanFile;
 class threadGetScanStatus;
+class tiffCovert;
 
 class protocolClient : public QObject {
     Q_OBJECT
@@ -177,6 +178,9 @@ signals:
     void sigSendErrMsgShowUi(QString strMsg);
 #endif
     void sigSendCacelScanMsg(bool bStopTimer);
+    // A conversion of the scan's files could not create the PDF `path`.
+    // Emitted on the thread that converts.
+    void sendCannotOpenFile(QString path);
 
 private slots:
     bool doGetThreadSearhScanStatus(bool isConnet);
@@ -269,6 +273,9 @@ private:
     // Joins the pictures into one PDF; on success the pictures go and the
     // PDF is the result.
     bool joinIntoPdf(QVector<QString>& result);
+    // Lets `covert`'s warning that it could not create a file reach the main
+    // window through sendCannotOpenFile.
+    void forwardConvertWarnings(tiffCovert& covert);
     void emitScanErrMsg(const QString& text, int code);
     bool isSkarnDevice() const;
 

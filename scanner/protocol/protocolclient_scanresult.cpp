@@ -169,7 +169,9 @@ QVector<QString> protocolClient::convertForSkarn(const KozuScannerParam& caller,
         bool converted = false;
         if (at1200) {
             CLIENT_LOG_WARN("1200 dpi jpg to pdf");
-            converted = tiffCovert().picToPdfScale(result, pdfPath, kScaleFactor1200);
+            tiffCovert covert;
+            forwardConvertWarnings(covert);
+            converted = covert.picToPdfScale(result, pdfPath, kScaleFactor1200);
             if (converted) {
                 delFiles(result);
                 result = {pdfPath};
@@ -197,6 +199,7 @@ QVector<QString> protocolClient::convertForSkarn(const KozuScannerParam& caller,
 bool protocolClient::joinIntoPdf(QVector<QString>& result) {
     QString pdfPath;
     tiffCovert covert;
+    forwardConvertWarnings(covert);
 #if KOZU_WINDOWS_BUILD
     const bool converted = covert.picToPdf(result, pdfPath, pScanStartParam->OriginalSize);
 #else
@@ -208,4 +211,13 @@ bool protocolClient::joinIntoPdf(QVector<QString>& result) {
     delFiles(result);
     result = {pdfPath};
     return true;
+}
+
+void protocolClient::forwardConvertWarnings(tiffCovert& covert) {
+    // Direct: the converter lives only for its call, on the converting
+    // thread; the main window's connection takes the warning to the GUI
+    // thread.
+    connect(
+        &covert, &tiffCovert::cannotOpenFile, this,
+        [this](const QString& path) { emit sendCannotOpenFile(path); }, Qt::DirectConnection);
 }

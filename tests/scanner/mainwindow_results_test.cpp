@@ -17,6 +17,7 @@
 #include <opencv2/core.hpp>
 
 #include <memory>
+#include <thread>
 
 #include "common/vonncommon.h"
 #include "filesizelimit.h"
@@ -24,6 +25,7 @@
 #include "mainwindowtestkit.h"
 #include "modalboxes.h"
 #include "picturelist.h"
+#include "protocol/protocolclient.h"
 #include "setting.h"
 #include "testpictures.h"
 
@@ -353,6 +355,32 @@ private slots:
         QCOMPARE(window->listImageNames.isEmpty(), emptied);
         QCOMPARE(list()->count(), emptied ? 0 : 1);
         QVERIFY(QFileInfo::exists(onDisk("keep.png")));
+    }
+
+    // --- A conversion that cannot create its file ------------------------------------
+
+    // The scan task's conversion (through the protocol client, from a pool
+    // thread) and the settings dialog's conversion report the file; the main
+    // window shows the warning box on the GUI thread with the path.
+    void cannotOpenFileWarningIsShownByTheWindow() {
+        QVERIFY(window->pProtocolClient != nullptr);
+        QVERIFY(window->pSetting != nullptr);
+        const QString where = onDisk(QStringLiteral("p1.pdf"));
+        QThread* boxThread = nullptr;
+        ModalBoxes boxes([&boxThread](QMessageBox* box) {
+            boxThread = box->thread();
+            ModalBoxes::pressEscape(box);
+        });
+        protocolClient* client = window->pProtocolClient;
+        std::thread sender([client, where]() { emit client->sendCannotOpenFile(where); });
+        sender.join();
+        QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("write File")});
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Cannot open file:\n") + where});
+        QCOMPARE(boxThread, qApp->thread());
+
+        emit window->pSetting->sigCannotOpenFile(where);
+        QCOMPARE(boxes.titles.size(), 2);
+        QCOMPARE(boxes.texts.last(), QStringLiteral("Cannot open file:\n") + where);
     }
 
     // --- Copy into place -----------------------------------------------------------

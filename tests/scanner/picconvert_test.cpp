@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtConcurrent>
@@ -17,6 +18,7 @@
 #include <tiffio.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace pc = kozu::scanner::picconvert;
@@ -575,24 +577,40 @@ private slots:
         QCOMPARE(kozutest::readPdfFacts(pdfPath).pages, 2);
     }
 
-    void cannotOpenPdfWarns() {
+    // A PDF that cannot be opened is reported by the signal, with its path,
+    // before the call returns false; the converter shows no box itself.
+    void cannotOpenPdfIsReported() {
         QVERIFY(kozutest::writeJpeg(path("p1.jpg"), kozutest::plainPicture(40, 40, Qt::red)));
         QVERIFY(QDir().mkpath(path("p1.pdf")));  // a folder where the file would go
         kozutest::ModalBoxes boxes;
         tiffCovert covert;
+        QSignalSpy reported(&covert, &tiffCovert::cannotOpenFile);
         QString pdfPath;
         QVERIFY(!pdfWith(covert, {path("p1.jpg")}, pdfPath));
-        QCOMPARE(boxes.titles, QStringList{QStringLiteral("write File")});
-        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Cannot open file:\n") + path("p1.pdf")});
+        QCOMPARE(reported.count(), 1);
+        QCOMPARE(reported.first().first().toString(), path("p1.pdf"));
+        QTest::qWait(50);
+        QVERIFY(boxes.titles.isEmpty());
+
+        // A good conversion reports nothing.
+        QVERIFY(kozutest::writeJpeg(path("q.jpg"), kozutest::plainPicture(40, 40, Qt::red)));
+        QVERIFY(pdfWith(covert, {path("q.jpg")}, pdfPath));
+        QCOMPARE(reported.count(), 1);
     }
 
-    // The scan task converts on a pool thread; the warning then reaches the
-    // GUI thread later and the conversion does not wait for it.
+    // The scan task converts on a pool thread; the report comes from that
+    // thread, before the conversion returns.
     void convertsOffTheGuiThread() {
         QVERIFY(kozutest::writeJpeg(path("p1.jpg"), kozutest::plainPicture(40, 40, Qt::red)));
         QVERIFY(kozutest::writeJpeg(path("p2.jpg"), kozutest::plainPicture(40, 40, Qt::blue)));
-        auto convert = [this](QVector<QString> pictures) {
+        QThread* reportThread = nullptr;
+        QString reportedPath;
+        auto convert = [&](QVector<QString> pictures) {
             tiffCovert covert;
+            QObject::connect(&covert, &tiffCovert::cannotOpenFile, [&](const QString& where) {
+                reportThread = QThread::currentThread();
+                reportedPath = where;
+            });
             QString pdfPath;
             return pdfWith(covert, pictures, pdfPath) ? pdfPath : QString();
         };
@@ -600,19 +618,19 @@ private slots:
             QtConcurrent::run(convert, QVector<QString>{path("p1.jpg"), path("p2.jpg")});
         QCOMPARE(done.result(), path("p1.pdf"));
         QCOMPARE(kozutest::readPdfFacts(path("p1.pdf")).pages, 2);
+        QVERIFY(reportThread == nullptr);
 
         QVERIFY(kozutest::writeJpeg(path("q.jpg"), kozutest::plainPicture(40, 40, Qt::red)));
         QVERIFY(QDir().mkpath(path("q.pdf")));
-        QThread* boxThread = nullptr;
-        kozutest::ModalBoxes boxes([&boxThread](QMessageBox* box) {
-            boxThread = box->thread();
-            kozutest::ModalBoxes::pressEscape(box);
-        });
-        QFuture<QString> refused = QtConcurrent::run(convert, QVector<QString>{path("q.jpg")});
-        QVERIFY(refused.result().isEmpty());
-        QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("write File")});
-        // Made and shown by the GUI thread, not by the pool thread.
-        QCOMPARE(boxThread, qApp->thread());
+        // A thread of its own: a future's waiter may run a task that has not
+        // started yet on its own thread.
+        QString refused = QStringLiteral("not run");
+        std::thread worker([&]() { refused = convert({path("q.jpg")}); });
+        worker.join();
+        QVERIFY(refused.isEmpty());
+        QCOMPARE(reportedPath, path("q.pdf"));
+        QVERIFY(reportThread != nullptr);
+        QVERIFY(reportThread != qApp->thread());
     }
 
     // The first picture fills the printable width inside 10-point margins.

@@ -7,17 +7,15 @@
 #include <QWindow>
 
 #include "common/clientlog.h"
+#include "common/skinnumbers.h"
 #include "common/vonncommon.h"
 #include "kozuscanconst.h"
 #include "look/clientresources.h"
 #include "look/framelessframe.h"
+#include "look/skinsheets.h"
 #include "ui_aboutKozuScanner.h"
 
 namespace {
-
-constexpr int kSkinBlue = 0;
-constexpr int kSkinRedLogo = 1;
-constexpr int kSkinRed = 2;
 
 // System codes of the settings store whose desktops do not get a
 // translucent window background.
@@ -26,35 +24,6 @@ constexpr int kSystemAstra = 4;
 
 // The full-width colon after the version word.
 const QString kFullWidthColon = QStringLiteral("\uFF1A");
-
-// The blue skin's rules; the red skin without logo replaces three of them.
-struct SkinRules {
-    QString body =
-        QStringLiteral("#wgMsg{border-image: url(:/ui/blue/aboutUi.png);border-radius: 8px;}");
-    QString title = QStringLiteral(
-        "#wiTitle{background-color:rgb(255, 255, 255);border-top-right-radius:8px;"
-        "border-top-left-radius:8px;}");
-    QString titleText = QStringLiteral("#laTitleTxt{color:rgb(0, 0, 0);}");
-    QString quit = QStringLiteral("#btnQuit{border-image: url(:/ui/blue/quit.png);}");
-    QString titleIcon = QStringLiteral("#laTitleName{border-image: url(:/ui/blue/scanner.png);}");
-    QString findText = QStringLiteral("#laFindTxt{border-color: rgb(255, 255, 255);}");
-    QString hover = QStringLiteral(
-        "#btnQuit:hover,#btnMax:hover,#btnMin:hover{background-color:rgb(179, 200, 192);}");
-
-    QString joined() const {
-        return body + title + titleText + quit + titleIcon + findText + hover;
-    }
-};
-
-QString redWithoutLogoSheet() {
-    SkinRules rules;
-    rules.title = QStringLiteral(
-        "#wiTitle{background-color:rgb(241, 84, 53);border-top-right-radius:8px;"
-        "border-top-left-radius:8px;}");
-    rules.quit = QStringLiteral("#btnQuit{border-image: url(:/ui/red/quit.png);}");
-    rules.titleIcon = QStringLiteral("#laTitleName{border-image: url(:/ui/red/scanner.png);}");
-    return rules.joined();
-}
 
 }  // namespace
 
@@ -119,7 +88,7 @@ void aboutKozuScanner::initLanguage() {
     if (vonnCommon::getUiQss().toUpper() == QLatin1String("NO")) {
         CLIENT_LOG_INFO("aboutKozuScanner ui set backgroud");
         ui->wgMsg->setStyleSheet(QString());
-        setStyleSheet(QStringLiteral("background-color:white;"));
+        setStyleSheet(kozu::scanner::plainSheet(kozu::scanner::PlainSheet::AboutWindow));
     }
     m_versionWord = versionWordFor(language);
     const QString path = translationFileFor(language);
@@ -132,11 +101,16 @@ void aboutKozuScanner::initLanguage() {
 }
 
 void aboutKozuScanner::applySkin() {
-    switch (vonnCommon::getUiSkinType()) {
+    using kozu::scanner::kSkinBlue;
+    using kozu::scanner::kSkinRed;
+    using kozu::scanner::kSkinRedLogo;
+    const int skin = vonnCommon::getUiSkinType();
+    const QString sheet = kozu::scanner::skinSheet(kozu::scanner::SkinnedWindow::About, skin);
+    switch (skin) {
         case kSkinBlue:
             ui->wgMsg->setStyleSheet(QString());
             ui->la->hide();
-            setStyleSheet(SkinRules().joined());
+            setStyleSheet(sheet);
             break;
         case kSkinRedLogo:
             CLIENT_LOG_WARN("skin use red");
@@ -145,7 +119,7 @@ void aboutKozuScanner::applySkin() {
             CLIENT_LOG_WARN("skin use red no kozu");
             ui->wgMsg->setStyleSheet(QString());
             ui->la->hide();
-            setStyleSheet(redWithoutLogoSheet());
+            setStyleSheet(sheet);
             break;
         default:
             break;

@@ -4,43 +4,13 @@
 #include <QMouseEvent>
 
 #include "common/clientlog.h"
+#include "common/skinnumbers.h"
 #include "common/vonncommon.h"
 #include "discoverylanguage.h"
 #include "look/clientresources.h"
 #include "look/framelessframe.h"
+#include "look/skinsheets.h"
 #include "ui_dialogsearchdevice.h"
-
-namespace {
-
-constexpr int kSkinBlue = 0;
-constexpr int kSkinRedLogo = 1;
-constexpr int kSkinRed = 2;
-
-// Blue skin: set on the window; the panel's own sheet is emptied.
-QString blueSheet() {
-    return QStringLiteral("#widget{background:#F0F2F4;border-radius:10px;}") +
-           QStringLiteral(
-               "#wiTitle{background-color:#FFFFFF;border-top-left-radius:10px;"
-               "border-top-right-radius:10px;}") +
-           QStringLiteral("#laTitleName{border-image:url(:/ui/blue/scanner.png);}") +
-           QStringLiteral("#laFindUi{border-image:url(:/ui/blue/findDevices.png);}");
-}
-
-// Red skin without the maker's logo: set on the panel.
-QString redSheet() {
-    return QStringLiteral(
-               "#widget{border-image:url(:/ui/blue/findUi.png);border-radius:10px;"
-               "border:2px solid rgb(213, 213, 213);}") +
-           QStringLiteral(
-               "#wiTitle{background-color:rgb(255, 0, 0);border-top-left-radius:10px;"
-               "border-top-right-radius:10px;}") +
-           QStringLiteral("#laTitleName{border-image:url(:/ui/red/scanner.png);}") +
-           QStringLiteral("#laFindUi{border-image:url(:/ui/red/findDevices.png);}");
-}
-
-const QString kPlainPanelSheet = QStringLiteral("background-color: rgb(255, 255, 255);");
-
-}  // namespace
 
 dialogSearchDevice::dialogSearchDevice(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui_dialogSearchDevice>()) {
@@ -56,15 +26,19 @@ dialogSearchDevice::dialogSearchDevice(QWidget* parent)
 dialogSearchDevice::~dialogSearchDevice() = default;
 
 void dialogSearchDevice::applySkin() {
+    using kozu::scanner::kSkinBlue;
+    using kozu::scanner::kSkinRed;
+    using kozu::scanner::kSkinRedLogo;
+    const QString sheet = kozu::scanner::skinSheet(kozu::scanner::SkinnedWindow::Search, m_skin);
     if (m_skin == kSkinBlue) {
         ui->widget->setStyleSheet(QString());
-        setStyleSheet(blueSheet());
+        setStyleSheet(sheet);
     } else if (m_skin == kSkinRedLogo) {
         CLIENT_LOG_INFO("search ui keeps the red skin with logo");
     } else if (m_skin == kSkinRed) {
         CLIENT_LOG_INFO("search ui red skin without logo");
         ui->widget->setStyleSheet(QString());
-        ui->widget->setStyleSheet(redSheet());
+        ui->widget->setStyleSheet(sheet);
     }
 }
 
@@ -74,7 +48,8 @@ void dialogSearchDevice::initLanguageShow() {
     if (vonnCommon::getUiQss().toUpper() == QLatin1String("NO")) {
         CLIENT_LOG_INFO("search ui plain look");
         ui->widget->setStyleSheet(QString());
-        ui->widget->setStyleSheet(kPlainPanelSheet);
+        ui->widget->setStyleSheet(
+            kozu::scanner::plainSheet(kozu::scanner::PlainSheet::SearchPanel));
     }
     kozu::scanner::retranslateForLanguage(language, [this] { ui->retranslateUi(this); });
 }

@@ -12,6 +12,7 @@
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
 #include "kozuscanconst.h"
+#include "look/skinsheets.h"
 #include "ui_formScanTips.h"
 
 namespace {
@@ -19,59 +20,6 @@ namespace {
 // Systems whose window managers draw translucent frameless windows badly.
 constexpr int kOsUnionTech = 2;
 constexpr int kOsAstra = 4;
-
-constexpr int kSkinBlue = 0;
-constexpr int kSkinRed = 1;
-constexpr int kSkinRedNoLogo = 2;
-
-const char* const kPanelGrey = "#wi{background-color:#F0F2F4;border-radius:10px;}";
-const char* const kPanelRed =
-    "#wi{border-image:url(:/ui/red/new/listDeviceUi.png);border-radius:10px;}";
-const char* const kTitleWhite =
-    "#wiTitle{background-color:#FFFFFF;border-top-left-radius:10px;border-top-right-radius:10px;}";
-const char* const kTitleRed =
-    "#wiTitle{background-color:rgb(241, 84, 53);border-top-left-radius:10px;"
-    "border-top-right-radius:10px;}";
-const char* const kButtonDisabled =
-    "#btnExit:disabled{color:rgb(0, 0, 0);font-size:10pt;background-color:rgb(154, 146, 143);"
-    "border-color:rgb(154, 146, 143);}";
-
-QString blueSheet() {
-    return QString::fromLatin1(kPanelGrey) + QString::fromLatin1(kTitleWhite) +
-           QStringLiteral(
-               "#laTitleTxt{color:black;}"
-               "#label{color:black;font-size:15pt;}"
-               "#btnExit{background-color:white;color:rgb(29, 137, 239);"
-               "border:2px solid rgb(29, 137, 239);}"
-               "#btnExit:hover{color:white;font-size:10pt;"
-               "background-color:rgb(29, 137, 239);}"
-               "#btnExit:pressed{color:white;background:qlineargradient(x1:0,y1:0,"
-               "x2:1,y2:0,stop:0 #B4D3F5,stop:1 #3690EF);}") +
-           QString::fromLatin1(kButtonDisabled) +
-           QStringLiteral("#laTitleName{border-image:url(:/ui/blue/scanner.png);}");
-}
-
-QString redSheet(int skin) {
-    QString sheet = QString::fromLatin1(skin == kSkinRed ? kPanelRed : kPanelGrey) +
-                    QString::fromLatin1(kTitleRed);
-    sheet += skin == kSkinRed ? QStringLiteral(
-                                    "#laTitleTxt{color:white;font-size:12pt;}"
-                                    "#label{color:black;font-size:20pt;}")
-                              : QStringLiteral(
-                                    "#laTitleTxt{color:white;}"
-                                    "#label{color:black;font-size:15pt;}");
-    sheet += QStringLiteral(
-        "#btnExit{background-color:white;color:rgb(226, 41, 17);"
-        "border:2px solid rgb(226, 41, 17);}"
-        "#btnExit:hover{color:white;font-size:10pt;background-color:rgb(226, 41, 17);}"
-        "#btnExit:pressed{color:black;background:qlineargradient(x1:0,y1:0,x2:1,y2:0,"
-        "stop:0 #FC714D,stop:1 #DF202A);}");
-    sheet += QString::fromLatin1(kButtonDisabled);
-    if (skin == kSkinRed) {
-        sheet += QStringLiteral("#laTitleName{border-image:url(:/ui/red/scanner.png);}");
-    }
-    return sheet;
-}
 
 }  // namespace
 
@@ -104,12 +52,11 @@ formScanTips::~formScanTips() = default;
 
 void formScanTips::applySkin() {
     iSkinType = vonnCommon::getUiSkinType();
-    if (iSkinType == kSkinBlue) {
+    const QString sheet =
+        kozu::scanner::skinSheet(kozu::scanner::SkinnedWindow::ScanTips, iSkinType);
+    if (!sheet.isEmpty()) {
         ui->wi->setStyleSheet(QString());
-        setStyleSheet(blueSheet());
-    } else if (iSkinType == kSkinRed || iSkinType == kSkinRedNoLogo) {
-        ui->wi->setStyleSheet(QString());
-        setStyleSheet(redSheet(iSkinType));
+        setStyleSheet(sheet);
     }
 }
 

@@ -7,63 +7,14 @@
 #include <QStyleOption>
 #include <QTextCursor>
 
+#include "common/skinnumbers.h"
 #include "common/vonncommon.h"
 #include "look/clientresources.h"
-#include "settingskin.h"
+#include "look/skinsheets.h"
 #include "ui_formShowPushScanRet.h"
 
 using kozu::scanner::kSkinBlue;
 using kozu::scanner::kSkinRed;
-
-namespace {
-
-#if KOZU_WINDOWS_BUILD
-const char* const kBlueBackground = ":/ui/blue/listUi.png";
-#else
-const char* const kBlueBackground = ":/ui/blue/listDeviceUi.png";
-#endif
-
-QString blueSkin() {
-    return QStringLiteral(
-               "#formShowPushScanRet,#tePushFilePaths{border-radius:8px;}"
-               "#formShowPushScanRet{border-image:url(%1);}"
-               "#btnExit{background-color:white;color:rgb(29,137,239);"
-               "border:2px solid rgb(29,137,239);}"
-               "#btnExit:hover{color:white;background-color:rgb(29,137,239);}"
-               "#btnExit:pressed{color:white;background-color:qlineargradient("
-               "x1:0,y1:0,x2:1,y2:0,stop:0 #B4D3F5,stop:1 #3690EF);}"
-               "#wiTitle{background-color:rgb(255,255,255);"
-               "border-top-left-radius:8px;border-top-right-radius:8px;}"
-               "#laTitleName{border-image:url(:/ui/blue/scanner-16.png);}"
-               "#btnQuit{border-image:url(:/ui/blue/quit-16.png);}"
-               "#btnMax{border-image:url(:/ui/blue/max-16.png);}"
-               "#btnMin{border-image:url(:/ui/blue/min-16.png);}"
-               "#btnQuit:hover,#btnMax:hover,#btnMin:hover{"
-               "background-color:rgb(179,200,192);}"
-               "#laFindTxt{border-color:white;}")
-        .arg(QLatin1String(kBlueBackground));
-}
-
-QString redSkin() {
-    return QStringLiteral(
-        "#formShowPushScanRet,#tePushFilePaths{border-radius:8px;}"
-        "#formShowPushScanRet{border-image:url(:/ui/blue/listUi.png);}"
-        "#btnExit{background-color:white;color:rgb(226,41,17);"
-        "border:2px solid rgb(226,41,17);}"
-        "#btnExit:hover{color:white;background-color:rgb(226,41,17);}"
-        "#btnExit:pressed{color:black;background-color:qlineargradient("
-        "x1:0,y1:0,x2:1,y2:0,stop:0 #FC714D,stop:1 #DF202A);}"
-        "#laTitleTxt{color:white;}"
-        "#wiTitle{background-color:rgb(241,84,53);"
-        "border-top-left-radius:8px;border-top-right-radius:8px;}"
-        "#laTitleName{border-image:url(:/ui/red/scanner-16.png);}"
-        "#btnQuit{border-image:url(:/ui/red/quit-16.png);}"
-        "#btnMax{border-image:url(:/ui/red/max-16.png);}"
-        "#btnMin{border-image:url(:/ui/red/min-16.png);}"
-        "#laFindTxt{border-color:white;}");
-}
-
-}  // namespace
 
 formShowPushScanRet::formShowPushScanRet(QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui_formShowPushScanRet>()), m_frame(this) {
@@ -111,9 +62,11 @@ void formShowPushScanRet::applySkin() {
     m_skinType = vonnCommon::getUiSkinType();
     if (m_skinType == kSkinBlue) {
         setStyleSheet(QString());
-        setStyleSheet(blueSkin());
+        setStyleSheet(
+            kozu::scanner::skinSheet(kozu::scanner::SkinnedWindow::PushScanResult, m_skinType));
     } else if (m_skinType == kSkinRed) {
-        setStyleSheet(redSkin());
+        setStyleSheet(
+            kozu::scanner::skinSheet(kozu::scanner::SkinnedWindow::PushScanResult, m_skinType));
     }
     // Any other skin keeps the form's own (red) sheet.
 }

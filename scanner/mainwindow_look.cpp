@@ -7,11 +7,11 @@
 #include <QTranslator>
 
 #include "common/clientlog.h"
+#include "common/skinnumbers.h"
 #include "common/vonncommon.h"
 #include "kozuscanconst.h"
+#include "look/skinsheets.h"
 #include "mainwindow.h"
-#include "mainwindowskin.h"
-#include "settingskin.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -20,27 +20,13 @@ const QString kEnglishFile = QStringLiteral("/kozu_English.qm");
 const QString kRussianFile = QStringLiteral("/kozu_Russian.qm");
 const QString kChineseFile = QStringLiteral("/kozu_Chinese.qm");
 
-// Rules put on the panels and the scan button when the main ini switches the
-// style sheets off ([Language] UiShowUseQss "no").
-const QString kPlainGroupSheet = QStringLiteral(
-    "QGroupBox{border: 1px solid;border-color: rgb(142, 169, 219);border-radius: 5px;margin-top: "
-    "10px;}"
-    "QGroupBox:title{font-size: 10px;color: rgb(142, 169, 219);subcontrol-position: top "
-    "center;top: -10px;}");
-const QString kPlainScanButtonSheet = QStringLiteral(
-    "QPushButton{background-color: rgb(142,169,219);border: 1px solid;border-color: rgb(142, "
-    "169, 219);border-radius: 3px;}"
-    "QPushButton:disabled{border: 1px solid #f2f3f5;border-radius: 5px;color: "
-    "#86909c;background-color:rgb(255,255,255);}"
-    "QPushButton:hover,QPushButton:checked,QPushButton:pressed{background-color:rgb(255,255,"
-    "255);border-radius: 8px;}");
-
 }  // namespace
 
 void MainWindow::applySkin() {
     const int skin = vonnCommon::getUiSkinType();
     CLIENT_LOG_INFO("ui type is {}", skin);
-    const QString sheet = kozu::scanner::mainSkinSheet(skin, strUiLanguage);
+    const QString sheet =
+        kozu::scanner::skinSheet(kozu::scanner::SkinnedWindow::Main, skin, strUiLanguage);
     if (sheet.isEmpty()) {
         return;  // an unknown skin keeps the form's own look
     }
@@ -65,9 +51,11 @@ void MainWindow::initLanguageShow() {
         ui->btnOcr->hide();
         for (QWidget* group : {ui->groupBox, ui->groupBox_2, ui->groupBox_3, ui->groupBox_4,
                                ui->gbShowPic, ui->groupBox_6, ui->groupBox_7}) {
-            group->setStyleSheet(kPlainGroupSheet);
+            group->setStyleSheet(
+                kozu::scanner::plainSheet(kozu::scanner::PlainSheet::MainGroupBox));
         }
-        ui->btnScan->setStyleSheet(kPlainScanButtonSheet);
+        ui->btnScan->setStyleSheet(
+            kozu::scanner::plainSheet(kozu::scanner::PlainSheet::MainScanButton));
         ui->btnLeftFlip->setStyleSheet(QString());
         ui->btnRIghtFlip->setStyleSheet(QString());
     }

@@ -3,17 +3,13 @@
 #include <QFileInfo>
 
 #include "common/clientlog.h"
+#include "common/skinnumbers.h"
 #include "common/vonncommon.h"
 #include "kozuscanconst.h"
 #include "protocol/appconfig.h"
 
 namespace kozu::scanner {
 namespace {
-
-// Skin numbers of the settings store.
-constexpr int kSkinBlue = 0;
-constexpr int kSkinRedLogo = 1;
-constexpr int kSkinRed = 2;
 
 std::string utf8(const QString& text) {
     return text.toStdString();

@@ -9,11 +9,12 @@
 #include <QSplitter>
 
 #include "common/clientlog.h"
+#include "common/skinnumbers.h"
 #include "common/vonncommon.h"
 #include "kozuscanconst.h"
 #include "look/clientresources.h"
+#include "look/skinsheets.h"
 #include "settingform.h"
-#include "settingskin.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ setting::~setting() {
 }
 
 void setting::applySkin() {
-    const QString sheet = kozu::scanner::settingSkinSheet(m_skin);
+    const QString sheet = kozu::scanner::skinSheet(kozu::scanner::SkinnedWindow::Settings, m_skin);
     if (sheet.isEmpty()) {
         return;  // an unknown skin keeps the form's own sheets
     }

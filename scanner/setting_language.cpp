@@ -6,46 +6,18 @@
 #include <QTranslator>
 
 #include "common/clientlog.h"
+#include "common/skinnumbers.h"
 #include "common/vonncommon.h"
 #include "kozuscanconst.h"
+#include "look/skinsheets.h"
 #include "setting.h"
 #include "settingform.h"
-#include "settingskin.h"
 
 namespace {
 
 const QString kEnglishFile = QStringLiteral("/kozu_English.qm");
 const QString kRussianFile = QStringLiteral("/kozu_Russian.qm");
 const QString kChineseFile = QStringLiteral("/kozu_Chinese.qm");
-
-// Rules put on the pages and their buttons when the main ini switches the
-// style sheets off ([Language] UiShowUseQss "no").
-QStringList plainPageRules() {
-    return {
-        QStringLiteral(
-            "QGroupBox{border: 1px solid;border-color: rgb(142, 169, 219);border-radius: "
-            "5px;margin-top: 10px;}"),
-        QStringLiteral("QGroupBox:title{font-size: 7pt;color: rgb(142, 169, "
-                       "219);subcontrol-position: top center;top: -10px;}"),
-        QStringLiteral("QLabel{border: 1px solid ;border-color: rgb(142, 169, 219);border-radius: "
-                       "5px;color:black;}"),
-        QStringLiteral("QLineEdit{selection-background-color:rgb(142, 169, 219);border: 1px "
-                       "solid;border-radius: 3px;}"),
-        QStringLiteral("QLineEdit:hover{border-color:rgb(142, 169, 219);}"),
-        QStringLiteral("QLineEdit:focus{border-color:rgb(142, 169, 219);}"),
-        QStringLiteral("QPushButton{color: #000000;/*文字颜色*/background-color:rgb(142,169,219);"
-                       "border: 1px solid;border-color: rgb(142, 169, 219);border-radius: 3px;}"),
-        QStringLiteral("QPushButton:disabled{border: 1px solid #f2f3f5;border-radius: 5px;color: "
-                       "#86909c;background-color: #f2f3f5;}"),
-        QStringLiteral(
-            "QPushButton:hover,QPushButton:checked,QPushButton:pressed{background-color: "
-            "rgb(255,255,255);border-radius: 8px;}"),
-    };
-}
-
-// Russian button texts are longer: the preview buttons may grow in height.
-const QString kRussianButtonRule =
-    QStringLiteral("QPushButton{max-height: 80px;min-height: 40px;}");
 
 // Positions of the language combo box's items.
 constexpr int kLanguageChineseIndex = 0;
@@ -66,11 +38,11 @@ void setting::initLanguageShow() {
     // The crop region's buttons are offered in every language: the region is
     // drawn on the preview picture.
 
-    QStringList rules;
+    QString plain;
     if (vonnCommon::getUiQss().toUpper() == QLatin1String("NO")) {
         CLIENT_LOG_INFO("set ui set qss");
-        rules = plainPageRules();
-        const QString sheet = rules.join(QString());
+        plain = kozu::scanner::plainSheet(kozu::scanner::PlainSheet::SettingsPage);
+        const QString& sheet = plain;
         for (QWidget* widget :
              {static_cast<QWidget*>(ui->tabScanSet), static_cast<QWidget*>(ui->btnScanArgsSet),
               static_cast<QWidget*>(ui->tabSysSet), static_cast<QWidget*>(ui->tabPreSet),
@@ -87,8 +59,8 @@ void setting::initLanguageShow() {
         translationFile = programFolder + kEnglishFile;
     } else if (language == IS_RUSSIAN_SHOW) {
         ui->gBPushScan->hide();
-        rules << kRussianButtonRule;
-        const QString sheet = rules.join(QString());
+        const QString sheet =
+            plain + kozu::scanner::plainSheet(kozu::scanner::PlainSheet::SettingsRussianButton);
         ui->btnGetPreview->setStyleSheet(sheet);
         ui->btnClearPreview->setStyleSheet(sheet);
         translationFile = programFolder + kRussianFile;

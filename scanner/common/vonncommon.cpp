@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/clientlog.h"
+#include "common/skinnumbers.h"
 #include "common/switchtext.h"
 #include "kozuscanconst.h"
 
@@ -104,7 +105,7 @@ struct Store {
     std::atomic<bool> isShowAllDevice{false};
     std::atomic<bool> bIsSuportDpi1200{false};
     std::atomic<bool> isFakeSleep{true};
-    std::atomic<int> iUiSkinType{1};
+    std::atomic<int> iUiSkinType{kozu::scanner::kSkinRedLogo};
     std::atomic<int> pcWidth{0};
     std::atomic<int> pcHeight{0};
 };

@@ -7,14 +7,13 @@
 #include <QSet>
 
 #include "look/clientresources.h"
+#include "look/skinsheets.h"
 #include "maintexts.h"
 #include "mainwindowgeometry.h"
-#include "mainwindowskin.h"
 
 namespace {
 
 using kozu::scanner::mainSkinRules;
-using kozu::scanner::mainSkinSheet;
 using kozu::scanner::mainTextsFor;
 using kozu::scanner::mainWindowPosition;
 using kozu::scanner::mainWindowTargetSize;
@@ -76,18 +75,21 @@ TEST(MainSkin, RuleCountsAndOrder) {
                  "border-top-left-radius:10px;}"));
     EXPECT_EQ(mainSkinRules(0, lang).first(), u8("#cw{background: #F0F2F4;border-radius:10px;}"));
     EXPECT_EQ(mainSkinRules(0, lang).last(), u8("#gbPicAttr1::title{background: #FFFFFF;}"));
-    EXPECT_EQ(mainSkinSheet(1, lang), mainSkinRules(1, lang).join(QString()));
+    EXPECT_EQ(kozu::scanner::skinSheet(kozu::scanner::SkinnedWindow::Main, 1, lang),
+              mainSkinRules(1, lang).join(QString()));
     for (int unknown : {-1, 3, 5}) {
         EXPECT_TRUE(mainSkinRules(unknown, lang).isEmpty()) << unknown;
     }
 }
 
 TEST(MainSkin, BluePicturesComeFromTheBlueFolder) {
-    const QString blue = mainSkinSheet(0, QStringLiteral("chinese"));
+    const QString blue =
+        kozu::scanner::skinSheet(kozu::scanner::SkinnedWindow::Main, 0, QStringLiteral("chinese"));
     EXPECT_TRUE(blue.contains(u8("#btnSet{border-image: url(:/ui/blue/set.png);}")));
     EXPECT_TRUE(blue.contains(u8("#btnPicPath{border-image: url(:/ui/blue/ChooseDir-48.png);}")));
     // The red skin without its background keeps the red pictures.
-    const QString redPlain = mainSkinSheet(2, QStringLiteral("chinese"));
+    const QString redPlain =
+        kozu::scanner::skinSheet(kozu::scanner::SkinnedWindow::Main, 2, QStringLiteral("chinese"));
     EXPECT_TRUE(redPlain.contains(u8("#btnSet{border-image: url(:/ui/red/set.png);}")));
     EXPECT_FALSE(redPlain.contains(u8("mainUi.png")));
 }
@@ -140,7 +142,8 @@ TEST(MainSkin, EveryPictureOfTheSkinsIsInTheResources) {
     QSet<QString> missing;
     for (int skin : {0, 1, 2}) {
         for (const char* language : {"chinese", "russian"}) {
-            auto it = url.globalMatch(mainSkinSheet(skin, u8(language)));
+            auto it = url.globalMatch(
+                kozu::scanner::skinSheet(kozu::scanner::SkinnedWindow::Main, skin, u8(language)));
             while (it.hasNext()) {
                 const QString picture = it.next().captured(1);
                 if (!QFile::exists(picture)) {

@@ -24,9 +24,9 @@
 #include <memory>
 
 #include "common/vonncommon.h"
+#include "look/skinsheets.h"
 #include "mainwindow.h"
 #include "mainwindowgeometry.h"
-#include "mainwindowskin.h"
 #include "mainwindowtestkit.h"
 #include "modalboxes.h"
 #include "scanset/scansetini.h"
@@ -239,7 +239,8 @@ private slots:
         QCOMPARE(scan->iconSize(), QSize(26, 26));
         QCOMPARE(window.uiLanguage(), language);
 
-        const QString sheet = kozu::scanner::mainSkinSheet(skin, language);
+        const QString sheet =
+            kozu::scanner::skinSheet(kozu::scanner::SkinnedWindow::Main, skin, language);
         if (sheet.isEmpty()) {
             // The form's own (red) look stays.
             QVERIFY(window.styleSheet().isEmpty());

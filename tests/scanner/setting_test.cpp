@@ -21,10 +21,10 @@
 
 #include "common/vonncommon.h"
 #include "look/framelessframe.h"
+#include "look/skinsheets.h"
 #include "look/widgetscale.h"
 #include "setting.h"
 #include "settingscale.h"
-#include "settingskin.h"
 #include "settingtestkit.h"
 
 namespace {
@@ -287,12 +287,13 @@ private slots:
             QVERIFY(dialog.testAttribute(Qt::WA_TranslucentBackground));
             QVERIFY(dialog.hasMouseTracking());
             QVERIFY(child(&dialog, "wiTitle")->hasMouseTracking());
-            QCOMPARE(dialog.styleSheet(), kozu::scanner::settingSkinSheet(skin));
+            QCOMPARE(dialog.styleSheet(),
+                     kozu::scanner::skinSheet(kozu::scanner::SkinnedWindow::Settings, skin));
             QVERIFY(child(&dialog, "wi")->styleSheet().isEmpty());
             QCOMPARE(dialog.skinNumber(), skin);
         }
         // Skin 2 is the red skin on the blue window and page backgrounds.
-        const QString red = kozu::scanner::settingSkinSheet(2);
+        const QString red = kozu::scanner::skinSheet(kozu::scanner::SkinnedWindow::Settings, 2);
         QVERIFY(red.startsWith(QStringLiteral("#wi{background: #F0F2F4;border-radius: 10px;}")));
         QVERIFY(red.contains(QStringLiteral("url(:/ui/blue/setUi.png)")));
         QVERIFY(red.contains(QStringLiteral("url(:/ui/red/check-red-1-7.png)")));
@@ -301,7 +302,8 @@ private slots:
         QCOMPARE(kozu::scanner::settingSkinRules(1).size(), 32);
         QCOMPARE(kozu::scanner::settingSkinRules(2).size(), 32);
         const bool idGroupNamed =
-            kozu::scanner::settingSkinSheet(0).contains(QStringLiteral("#gbIDScan"));
+            kozu::scanner::skinSheet(kozu::scanner::SkinnedWindow::Settings, 0)
+                .contains(QStringLiteral("#gbIDScan"));
         QCOMPARE(idGroupNamed, KOZU_WINDOWS_BUILD != 0);
 
         // Any other skin keeps the form's own sheets.
@@ -314,7 +316,8 @@ private slots:
     void picturesOfEverySkinAreInTheResources() {
         setting dialog;  // registers the resources
         for (int skin : {0, 1, 2}) {
-            const QString sheet = kozu::scanner::settingSkinSheet(skin);
+            const QString sheet =
+                kozu::scanner::skinSheet(kozu::scanner::SkinnedWindow::Settings, skin);
             const QRegularExpression url(QStringLiteral("url\\((:/[^)]+)\\)"));
             auto it = url.globalMatch(sheet);
             int pictures = 0;

@@ -5,12 +5,11 @@
 
 #include <atomic>
 
-#include "kozumfpcomm_export.h"
 #include "kozumfpexchangebound.h"
 
 // One link to a device (TCP, USB). The session talks to every transport
 // through these eight operations.
-class KOZUMFPCOMM_EXPORT KozuMfpClientBase {
+class KozuMfpClientBase {
 public:
     KozuMfpClientBase() = default;
     KozuMfpClientBase(const KozuMfpClientBase&) = delete;

@@ -10,7 +10,7 @@ class UsbComm;
 
 // USB link over libusb (Linux build), for every device the caller names by
 // its VID text, "&" and its PID text.
-class KOZUMFPCOMM_EXPORT KozuMfpClientSkarnLinuxUsb : public KozuMfpClientBase {
+class KozuMfpClientSkarnLinuxUsb : public KozuMfpClientBase {
 public:
     static constexpr quint8 kOutEndpoint = 0x01;
     static constexpr quint8 kInEndpoint = 0x81;

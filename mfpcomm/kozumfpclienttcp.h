@@ -4,7 +4,7 @@
 #include "kozumfpclientbase.h"
 
 // Network link to the generic device families.
-class KOZUMFPCOMM_EXPORT KozuMfpClientTcp : public KozuMfpClientBase {
+class KozuMfpClientTcp : public KozuMfpClientBase {
 public:
     static constexpr int kDefaultWaitMs = 40000;
 

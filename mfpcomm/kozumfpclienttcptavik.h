@@ -8,7 +8,7 @@
 
 // Network link to the Tavik family: reads gather exactly the asked bytes,
 // polling in short waits once a wait has failed, until a total read limit.
-class KOZUMFPCOMM_EXPORT KozuMfpClientTcpTavik : public KozuMfpClientBase {
+class KozuMfpClientTcpTavik : public KozuMfpClientBase {
 public:
     static constexpr int kConnectWaitMs = kozu::kWindowsBuild ? 5000 : 6000;
     static constexpr int kShortWaitMs = 30;

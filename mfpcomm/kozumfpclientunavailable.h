@@ -4,7 +4,7 @@
 
 // Placeholder for a USB transport this build does not have yet: it keeps the
 // device path it was given and never connects, reads or writes.
-class KOZUMFPCOMM_EXPORT KozuMfpClientUnavailable : public KozuMfpClientBase {
+class KozuMfpClientUnavailable : public KozuMfpClientBase {
 public:
     KozuMfpClientUnavailable(QString kind, QString devicePath)
         : m_kind(std::move(kind)), m_path(std::move(devicePath)) {}

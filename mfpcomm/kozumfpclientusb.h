@@ -6,7 +6,7 @@
 
 // USB link over a USB printer device file (Linux build): a path that holds
 // "/dev/usb/lp", opened for reading and writing and polled for replies.
-class KOZUMFPCOMM_EXPORT KozuMfpClientUsb : public KozuMfpClientBase {
+class KozuMfpClientUsb : public KozuMfpClientBase {
 public:
     // How long a read or a wait looks for data.
     static constexpr int kPollWaitMs = 1000;

@@ -7,7 +7,7 @@
 // The HID link (Windows build): a device interface path opened as a file,
 // not shared with other openers, read and written with plain file reads and
 // writes. A read returns the first report that comes.
-class KOZUMFPCOMM_EXPORT KozuMfpClientWinUsb : public KozuMfpClientBase {
+class KozuMfpClientWinUsb : public KozuMfpClientBase {
 public:
     explicit KozuMfpClientWinUsb(const QString& devicePath);
     ~KozuMfpClientWinUsb() override;

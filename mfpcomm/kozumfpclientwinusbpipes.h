@@ -9,7 +9,7 @@
 // overlapped, the WinUSB interface on it, one bulk pipe pair (0x01 out,
 // 0x81 in). The Skarn and Tavik transports below differ only in their log
 // texts, their total read time and their wait for a reply.
-class KOZUMFPCOMM_EXPORT KozuMfpClientWinUsbPipes : public KozuMfpClientBase {
+class KozuMfpClientWinUsbPipes : public KozuMfpClientBase {
 public:
     ~KozuMfpClientWinUsbPipes() override;
 
@@ -55,7 +55,7 @@ private:
 };
 
 // Every device family but the Tavik family.
-class KOZUMFPCOMM_EXPORT KozuMfpClientWinUsbSkarn : public KozuMfpClientWinUsbPipes {
+class KozuMfpClientWinUsbSkarn : public KozuMfpClientWinUsbPipes {
 public:
     explicit KozuMfpClientWinUsbSkarn(const QString& text)
         : KozuMfpClientWinUsbPipes(text, kozu::winusb::Family::Skarn) {}
@@ -64,7 +64,7 @@ public:
 };
 
 // The Tavik family.
-class KOZUMFPCOMM_EXPORT KozuMfpClientWinUsbTavik : public KozuMfpClientWinUsbPipes {
+class KozuMfpClientWinUsbTavik : public KozuMfpClientWinUsbPipes {
 public:
     explicit KozuMfpClientWinUsbTavik(const QString& text)
         : KozuMfpClientWinUsbPipes(text, kozu::winusb::Family::Tavik) {}

@@ -140,6 +140,7 @@ public:
     KozuMfpClientBase* transport() const { return m_transport.get(); }
 
 private:
+    // The library's own steps: not exported.
     friend class KozuMfpScanFlow;
     // AfterRequest: the reply to a request; OnlyRead: a reply read without
     // sending; StreamNext: the next file of a Tavik multi-file stream, which
@@ -153,36 +154,37 @@ private:
     // a peer that never sends it must not keep the caller for ever.
     static constexpr int kMaxStaleReplies = 64;
 
-    static void creatLog(bool useTempFolder);
-    static void createLogOnce(const QStringList& options);
+    KOZUMFPCOMM_HIDDEN static void creatLog(bool useTempFolder);
+    KOZUMFPCOMM_HIDDEN static void createLogOnce(const QStringList& options);
 
-    bool writeRequest(const KozuMfpMessage& message);
-    KozuMfpMessage* receiveReply(ReadMode mode);
-    KozuMfpMessage* readFrame(ReadMode mode);
-    KozuMfpBaseResult* steerCopy(KozuMfpMsgType type, const QString& taskId, const char* operation);
-    bool continuationTaskId(const QString& taskId, const char* operation, QString* sent);
+    KOZUMFPCOMM_HIDDEN bool writeRequest(const KozuMfpMessage& message);
+    KOZUMFPCOMM_HIDDEN KozuMfpMessage* receiveReply(ReadMode mode);
+    KOZUMFPCOMM_HIDDEN KozuMfpMessage* readFrame(ReadMode mode);
+    KOZUMFPCOMM_HIDDEN KozuMfpBaseResult* steerCopy(KozuMfpMsgType type, const QString& taskId,
+                                                    const char* operation);
+    KOZUMFPCOMM_HIDDEN bool continuationTaskId(const QString& taskId, const char* operation,
+                                               QString* sent);
     // Sends the cancel message for the task and reads the device's answer;
     // the link must be this thread's.
-    KozuMfpBaseResult* sendCancel(const QString& taskId);
+    KOZUMFPCOMM_HIDDEN KozuMfpBaseResult* sendCancel(const QString& taskId);
     // Called by a scan operation that stops on the cancel flag: when a
     // CancelScan of another thread waits, sends its cancel and hands it the
     // answer.
-    void serveCancelHandover();
+    KOZUMFPCOMM_HIDDEN void serveCancelHandover();
 
     // The Tavik family's reading (both links).
-    std::unique_ptr<kozu::tavik::Source> tavikSource();
-    KozuMfpMessage* readTavikReply(ReadMode mode);
-    KozuMfpMessage* tavikReceiveFile(kozu::tavik::Source& source,
-                                     std::unique_ptr<kozu::replyfile::ReplyFile> file,
-                                     qint64 written, quint16 wireType, QByteArray json,
-                                     ReadMode mode);
-    void tavikReadFollowing(kozu::tavik::Source& source, ReadMode mode);
-    void tavikDropFrame();
-    void tavikEndStream();
+    KOZUMFPCOMM_HIDDEN std::unique_ptr<kozu::tavik::Source> tavikSource();
+    KOZUMFPCOMM_HIDDEN KozuMfpMessage* readTavikReply(ReadMode mode);
+    KOZUMFPCOMM_HIDDEN KozuMfpMessage* tavikReceiveFile(
+        kozu::tavik::Source& source, std::unique_ptr<kozu::replyfile::ReplyFile> file,
+        qint64 written, quint16 wireType, QByteArray json, ReadMode mode);
+    KOZUMFPCOMM_HIDDEN void tavikReadFollowing(kozu::tavik::Source& source, ReadMode mode);
+    KOZUMFPCOMM_HIDDEN void tavikDropFrame();
+    KOZUMFPCOMM_HIDDEN void tavikEndStream();
     // Drops whatever of a stream is still on its way, by opening the link
     // anew, so that the next exchange starts on a frame.
-    void tavikResetLink();
-    KozuMfpBaseResult* tavikSendCancel();
+    KOZUMFPCOMM_HIDDEN void tavikResetLink();
+    KOZUMFPCOMM_HIDDEN KozuMfpBaseResult* tavikSendCancel();
 
     std::unique_ptr<KozuMfpClientBase> m_transport;
     QString m_applicationDir;

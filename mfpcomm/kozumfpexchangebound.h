@@ -8,8 +8,6 @@
 
 #include <atomic>
 
-#include "kozumfpcomm_export.h"
-
 namespace kozu::exchange {
 
 // Longest time one exchange may take, from the first byte sent to the last
@@ -19,11 +17,11 @@ inline constexpr int kDeadlineMs = 600000;
 // Longest single wait of a transport; the bound is looked at between slices.
 inline constexpr int kReadSliceMs = 50;
 
-KOZUMFPCOMM_EXPORT int deadlineMs();
+int deadlineMs();
 // For tests only: a shorter deadline; a value below 1 restores the fixed one.
-KOZUMFPCOMM_EXPORT void setDeadlineForTesting(int ms);
+void setDeadlineForTesting(int ms);
 
-class KOZUMFPCOMM_EXPORT Bound {
+class Bound {
 public:
     Bound() { m_clock.start(); }
 

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include "kozumfpcomm_export.h"
 #include "kozumfpmessage.h"
 
 class KozuMfpClientBase;
@@ -31,6 +30,6 @@ struct ReadContext {
 // a broken frame) or the exchange was ended. The file part of a get-file
 // reply ends up in the scan folder under the reply's "FileName"; nothing is
 // left under that name when it fails.
-KOZUMFPCOMM_EXPORT KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context);
+KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context);
 
 }  // namespace kozu::hidreply

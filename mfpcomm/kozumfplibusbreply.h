@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include "kozumfpcomm_export.h"
 #include "kozumfpmessage.h"
 
 class KozuMfpClientBase;
@@ -30,7 +29,7 @@ struct ReadContext {
 // part could not be stored; nullptr when no frame could be read. The file
 // part of a get-file reply ends up in the scan folder under the reply's
 // "FileName".
-KOZUMFPCOMM_EXPORT KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context);
+KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context);
 
 // One transfer read without sending, as the Tavik family's reader takes it.
 struct OnlyReadFrame {
@@ -40,6 +39,6 @@ struct OnlyReadFrame {
     QByteArray fileBytes;  // of a get-file frame with a "FileName": its "FileSize" bytes
 };
 
-KOZUMFPCOMM_EXPORT OnlyReadFrame decodeOnlyRead(const QByteArray& transfer);
+OnlyReadFrame decodeOnlyRead(const QByteArray& transfer);
 
 }  // namespace kozu::libusbreply

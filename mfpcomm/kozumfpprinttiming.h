@@ -3,8 +3,6 @@
 // wait a second between state queries or an hour for a silent job.
 #pragma once
 
-#include "kozumfpcomm_export.h"
-
 namespace kozu::printtiming {
 
 // Wait between a print state reply and the next query.
@@ -13,11 +11,11 @@ inline constexpr int kPollIntervalMs = 1000;
 // one query a second.
 inline constexpr int kMaxStateQueries = 3600;
 
-KOZUMFPCOMM_EXPORT int pollIntervalMs();
-KOZUMFPCOMM_EXPORT int maxStateQueries();
+int pollIntervalMs();
+int maxStateQueries();
 
 // For tests only: replace both; values below 1 (below 0 for the interval)
 // restore the fixed ones.
-KOZUMFPCOMM_EXPORT void setPollingForTesting(int pollIntervalMs, int maxStateQueries);
+void setPollingForTesting(int pollIntervalMs, int maxStateQueries);
 
 }  // namespace kozu::printtiming

@@ -3,8 +3,6 @@
 // a second between state queries.
 #pragma once
 
-#include "kozumfpcomm_export.h"
-
 namespace kozu::scantiming {
 
 // Wait between a state reply and the next state query.
@@ -18,11 +16,11 @@ inline constexpr int kCancelCheckMs = 50;
 // session in another thread to let go of the link.
 inline constexpr int kCancelWaitForScanMs = 60000;
 
-KOZUMFPCOMM_EXPORT int pollIntervalMs();
-KOZUMFPCOMM_EXPORT int busyWaitMs();
+int pollIntervalMs();
+int busyWaitMs();
 
 // For tests only: replace the two waits; values below 0 restore the fixed
 // ones.
-KOZUMFPCOMM_EXPORT void setWaitsForTesting(int pollIntervalMs, int busyWaitMs);
+void setWaitsForTesting(int pollIntervalMs, int busyWaitMs);
 
 }  // namespace kozu::scantiming

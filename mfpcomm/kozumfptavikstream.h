@@ -14,7 +14,6 @@
 
 #include <atomic>
 
-#include "kozumfpcomm_export.h"
 #include "kozumfpframe.h"
 
 class KozuMfpClientBase;
@@ -40,12 +39,12 @@ inline constexpr qint64 kUsbTransferLength = 30720;
 // Most bytes one received file may have, over all its parts.
 inline constexpr qint64 kMaxFileBytes = frame::kMaxFrameLength;
 
-KOZUMFPCOMM_EXPORT qint64 maxFileBytes();
+qint64 maxFileBytes();
 // For tests only: a smaller cap; a value below 1 restores the fixed one.
-KOZUMFPCOMM_EXPORT void setMaxFileBytesForTesting(qint64 bytes);
+void setMaxFileBytesForTesting(qint64 bytes);
 
 // Where the stream's bytes come from.
-class KOZUMFPCOMM_EXPORT Source {
+class Source {
 public:
     virtual ~Source() = default;
     // At most `max` bytes; empty when the link gave nothing in its time.
@@ -55,7 +54,7 @@ public:
 // The network and WinUSB links: a read gathers exactly the asked bytes, or
 // gives up at the transport's time limit; once it gave up, the reads that
 // follow give nothing at once instead of waiting that long again.
-class KOZUMFPCOMM_EXPORT LinkSource : public Source {
+class LinkSource : public Source {
 public:
     explicit LinkSource(KozuMfpClientBase& link) : m_link(link) {}
     QByteArray read(qint64 max) override;
@@ -68,7 +67,7 @@ private:
 // The libusb link: a read takes a whole bulk transfer; what the caller did
 // not ask for yet waits in `pending` (owned by the session, so it survives
 // from one exchange to the next).
-class KOZUMFPCOMM_EXPORT UsbTransferSource : public Source {
+class UsbTransferSource : public Source {
 public:
     UsbTransferSource(KozuMfpClientBase& link, QByteArray& pending)
         : m_link(link), m_pending(pending) {}
@@ -89,9 +88,9 @@ enum class Status {
     Cancelled,    // the cancel flag was set
 };
 
-KOZUMFPCOMM_EXPORT const char* statusText(Status status);
+const char* statusText(Status status);
 
-struct KOZUMFPCOMM_EXPORT Frame {
+struct Frame {
     quint16 type = 0;
     quint16 sendType = 0;
     QByteArray header;  // the twelve header bytes
@@ -107,17 +106,16 @@ struct ReadLimits {
 
 // Reads the header and JSON of the next frame into `reader`, hunting for its
 // magic. Ok leaves the reader in its file-part or complete state.
-KOZUMFPCOMM_EXPORT Status readHead(Source& source, frame::FrameReader& reader);
+Status readHead(Source& source, frame::FrameReader& reader);
 
 // Reads the file part of the frame `reader` stands in (bit-inverted back
 // for send type 1) into `sink`, or drops it when `sink` is null, and then the
 // trailer, which must be 55 AA. A file part larger than the budget is
 // refused before a byte of it is read.
-KOZUMFPCOMM_EXPORT Status readRest(Source& source, frame::FrameReader& reader,
-                                   replyfile::ReplyFile* sink, const ReadLimits& limits);
+Status readRest(Source& source, frame::FrameReader& reader, replyfile::ReplyFile* sink,
+                const ReadLimits& limits);
 
 // One whole frame: readHead and readRest.
-KOZUMFPCOMM_EXPORT Status readFrame(Source& source, Frame& out, replyfile::ReplyFile* sink,
-                                    const ReadLimits& limits);
+Status readFrame(Source& source, Frame& out, replyfile::ReplyFile* sink, const ReadLimits& limits);
 
 }  // namespace kozu::tavik

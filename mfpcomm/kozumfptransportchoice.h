@@ -3,7 +3,6 @@
 #include <QString>
 
 #include "kozuflavour.h"
-#include "kozumfpcomm_export.h"
 
 namespace kozu {
 
@@ -24,7 +23,7 @@ enum class TransportKind {
     LinuxPrinterFile,  // USB printer device file (Linux build)
 };
 
-struct KOZUMFPCOMM_EXPORT TransportChoice {
+struct TransportChoice {
     TransportKind kind = TransportKind::Tcp;
     int deviceType = 0;  // after the rewrite of 4 to 2 where it applies
     bool multiScan = false;
@@ -34,7 +33,7 @@ struct KOZUMFPCOMM_EXPORT TransportChoice {
     bool libusbLink = false;
 };
 
-KOZUMFPCOMM_EXPORT TransportChoice chooseTransport(Flavour flavour, const QString& usbDeviceName,
-                                                   const QString& ipOrUsbType, int deviceType);
+TransportChoice chooseTransport(Flavour flavour, const QString& usbDeviceName,
+                                const QString& ipOrUsbType, int deviceType);
 
 }  // namespace kozu

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include "kozumfpcomm_export.h"
-
 // The device path of the WinUSB transports, from the text their constructor
 // is given: a full device path ("VID" in it, in any letter case) is taken as
 // it stands; any other text is read as a device-interface GUID and the first
@@ -11,6 +9,6 @@
 // ignored). Empty when the text is no GUID or no interface is present.
 namespace kozu::winusb {
 
-KOZUMFPCOMM_EXPORT QString resolveDevicePath(const QString& text, bool tavik);
+QString resolveDevicePath(const QString& text, bool tavik);
 
 }  // namespace kozu::winusb

@@ -5,8 +5,6 @@
 
 #include <QtGlobal>
 
-#include "kozumfpcomm_export.h"
-
 namespace kozu::winusb {
 
 // Pause between two reads that brought nothing, from the second failure on.
@@ -30,13 +28,13 @@ inline constexpr quint8 kInPipe = 0x81;
 
 enum class Family { Hid, Skarn, Tavik };
 
-KOZUMFPCOMM_EXPORT int totalReadMs(Family family);
-KOZUMFPCOMM_EXPORT int connectPipeTimeoutMs();
-KOZUMFPCOMM_EXPORT int readyPipeTimeoutMs();
+int totalReadMs(Family family);
+int connectPipeTimeoutMs();
+int readyPipeTimeoutMs();
 
 // For tests only: every family's total read time becomes `totalReadMs`, the
 // pipe time-outs `connectPipeMs` and `readyPipeMs`; values below 1 restore
 // the fixed ones.
-KOZUMFPCOMM_EXPORT void setWaitsForTesting(int totalReadMs, int connectPipeMs, int readyPipeMs);
+void setWaitsForTesting(int totalReadMs, int connectPipeMs, int readyPipeMs);
 
 }  // namespace kozu::winusb

@@ -7,8 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "kozumfpcomm_export.h"
-
 // The libusb calls of the Linux USB access, behind one interface. One object
 // is one libusb context with at most one open device; the real one wraps
 // libusb, tests put a scripted device in its place.
@@ -32,7 +30,7 @@ struct DeviceEntry {
     quint16 productId = 0;
 };
 
-class KOZUMFPCOMM_EXPORT UsbBackend {
+class UsbBackend {
 public:
     UsbBackend() = default;
     UsbBackend(const UsbBackend&) = delete;
@@ -71,6 +69,6 @@ public:
 using BackendFactory = std::function<std::unique_ptr<UsbBackend>()>;
 
 // The libusb-backed access: a new libusb context.
-KOZUMFPCOMM_EXPORT std::unique_ptr<UsbBackend> makeLibusbBackend();
+std::unique_ptr<UsbBackend> makeLibusbBackend();
 
 }  // namespace kozu::usb

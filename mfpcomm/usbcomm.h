@@ -7,13 +7,12 @@
 #include <atomic>
 #include <memory>
 
-#include "kozumfpcomm_export.h"
 #include "usbbackend.h"
 
 // Access to one USB device through libusb (Linux build): finds the device by
 // its VID and PID texts, opens it, and moves bulk data. Every call blocks its
 // caller; only setClientExit comes from another thread.
-class KOZUMFPCOMM_EXPORT UsbComm : public QObject {
+class UsbComm : public QObject {
     Q_OBJECT
 
 public:

@@ -1,7 +1,6 @@
 #include "aboutkozuscanner.h"
 
 #include <QCoreApplication>
-#include <QMouseEvent>
 #include <QSysInfo>
 #include <QTranslator>
 #include <QWindow>
@@ -11,7 +10,6 @@
 #include "common/vonncommon.h"
 #include "kozuscanconst.h"
 #include "look/clientresources.h"
-#include "look/framelessframe.h"
 #include "look/skinsheets.h"
 #include "ui_aboutKozuScanner.h"
 
@@ -28,9 +26,12 @@ const QString kFullWidthColon = QStringLiteral("\uFF1A");
 }  // namespace
 
 aboutKozuScanner::aboutKozuScanner(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui_aboutKozuScanner>()) {
+    : QWidget(parent),
+      ui(std::make_unique<Ui_aboutKozuScanner>()),
+      m_frameless(this, kozu::scanner::FrameMode::TitleDragOnly) {
     kozu::scanner::initClientResources();
     ui->setupUi(this);
+    m_frameless.attach(ui->wiTitle);
     const int system = vonnCommon::getSystemType();
     if (system == kSystemUnionTech) {
         CLIENT_LOG_WARN("uos not set WA_TranslucentBackground");
@@ -139,29 +140,4 @@ void aboutKozuScanner::showOver(QWidget* owner) {
 
 void aboutKozuScanner::on_btnQuit_clicked() {
     close();
-}
-
-void aboutKozuScanner::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton &&
-        kozu::scanner::frameStrictlyInside(event->pos(), ui->wiTitle->geometry())) {
-        m_dragging = true;
-        const QPoint at = event->screenPos().toPoint();
-        m_lastX = at.x();
-        m_lastY = at.y();
-    }
-}
-
-void aboutKozuScanner::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_dragging) {
-        return;
-    }
-    const QPoint at = event->screenPos().toPoint();
-    move(x() + at.x() - m_lastX, y() + at.y() - m_lastY);
-    m_lastX = at.x();
-    m_lastY = at.y();
-}
-
-void aboutKozuScanner::mouseReleaseEvent(QMouseEvent* event) {
-    Q_UNUSED(event)
-    m_dragging = false;
 }

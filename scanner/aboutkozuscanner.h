@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include "look/framelessmouse.h"
+
 class Ui_aboutKozuScanner;
 
 class aboutKozuScanner : public QWidget {
@@ -35,12 +37,7 @@ public:
     // of the box). The box closes, and so frees itself, when the owner goes.
     void showOver(QWidget* owner);
 
-    bool isDragging() const { return m_dragging; }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
+    bool isDragging() const { return m_frameless.frame().isMoving(); }
 
 private slots:
     void on_btnQuit_clicked();
@@ -50,8 +47,6 @@ private:
     void applySkin();
 
     std::unique_ptr<Ui_aboutKozuScanner> ui;
-    bool m_dragging = false;
-    int m_lastX = 0;
-    int m_lastY = 0;
+    kozu::scanner::FramelessMouse m_frameless;
     QString m_versionWord;
 };

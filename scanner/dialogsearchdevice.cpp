@@ -1,21 +1,22 @@
 #include "dialogsearchdevice.h"
 
 #include <QCloseEvent>
-#include <QMouseEvent>
 
 #include "common/clientlog.h"
 #include "common/skinnumbers.h"
 #include "common/vonncommon.h"
 #include "discoverylanguage.h"
 #include "look/clientresources.h"
-#include "look/framelessframe.h"
 #include "look/skinsheets.h"
 #include "ui_dialogsearchdevice.h"
 
 dialogSearchDevice::dialogSearchDevice(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui_dialogSearchDevice>()) {
+    : QWidget(parent),
+      ui(std::make_unique<Ui_dialogSearchDevice>()),
+      m_frameless(this, kozu::scanner::FrameMode::TitleDragOnly) {
     kozu::scanner::initClientResources();
     ui->setupUi(this);
+    m_frameless.attach(ui->wiTitle);
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     m_skin = vonnCommon::getUiSkinType();
@@ -52,29 +53,6 @@ void dialogSearchDevice::initLanguageShow() {
             kozu::scanner::plainSheet(kozu::scanner::PlainSheet::SearchPanel));
     }
     kozu::scanner::retranslateForLanguage(language, [this] { ui->retranslateUi(this); });
-}
-
-void dialogSearchDevice::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton &&
-        kozu::scanner::frameStrictlyInside(event->pos(), ui->wiTitle->geometry())) {
-        m_dragging = true;
-        m_lastX = event->globalX();
-        m_lastY = event->globalY();
-    }
-}
-
-void dialogSearchDevice::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_dragging) {
-        return;
-    }
-    move(x() + event->globalX() - m_lastX, y() + event->globalY() - m_lastY);
-    m_lastX = event->globalX();
-    m_lastY = event->globalY();
-}
-
-void dialogSearchDevice::mouseReleaseEvent(QMouseEvent* event) {
-    Q_UNUSED(event)
-    m_dragging = false;
 }
 
 void dialogSearchDevice::closeEvent(QCloseEvent* event) {

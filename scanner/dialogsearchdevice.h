@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "look/framelessmouse.h"
+
 class Ui_dialogSearchDevice;
 
 class dialogSearchDevice : public QWidget {
@@ -24,12 +26,9 @@ public:
     // form's texts from the translation file of the store's language.
     void initLanguageShow();
 
-    bool isDragging() const { return m_dragging; }
+    bool isDragging() const { return m_frameless.frame().isMoving(); }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -37,7 +36,5 @@ private:
 
     std::unique_ptr<Ui_dialogSearchDevice> ui;
     int m_skin = 0;
-    bool m_dragging = false;
-    int m_lastX = 0;
-    int m_lastY = 0;
+    kozu::scanner::FramelessMouse m_frameless;
 };

@@ -32,7 +32,7 @@ formScanTips* formScanTips::getInstance() {
 }
 
 formScanTips::formScanTips()
-    : QWidget(nullptr), ui(std::make_unique<Ui_formScanTips>()), m_frame(this) {
+    : QWidget(nullptr), ui(std::make_unique<Ui_formScanTips>()), m_frameless(this) {
     ui->setupUi(this);
     initLanguageShow();
     setFixedSize(size());
@@ -45,6 +45,8 @@ formScanTips::formScanTips()
         setAttribute(Qt::WA_TranslucentBackground);
     }
     setWindowFlags(Qt::FramelessWindowHint);
+    // No double-click action: a double click is a press.
+    m_frameless.attach(ui->wiTitle);
     applySkin();
 }
 
@@ -95,18 +97,6 @@ void formScanTips::closeEvent(QCloseEvent* event) {
         emit sigScanTipsClosed();
     }
     QWidget::closeEvent(event);
-}
-
-void formScanTips::mousePressEvent(QMouseEvent* event) {
-    m_frame.press(*event, QRect(ui->wiTitle->pos(), ui->wiTitle->size()));
-}
-
-void formScanTips::mouseMoveEvent(QMouseEvent* event) {
-    m_frame.move(*event);
-}
-
-void formScanTips::mouseReleaseEvent(QMouseEvent* /*event*/) {
-    m_frame.release();
 }
 
 void formScanTips::paintEvent(QPaintEvent* /*event*/) {

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "look/framelessframe.h"
+#include "look/framelessmouse.h"
 
 class Ui_formScanTips;
 
@@ -32,7 +32,7 @@ public:
     void initLanguageShow();
 
     int skinType() const { return iSkinType; }
-    const kozu::scanner::FramelessFrame& frame() const { return m_frame; }
+    const kozu::scanner::FramelessFrame& frame() const { return m_frameless.frame(); }
 
 signals:
     // True when the user pressed the button.
@@ -44,9 +44,6 @@ private slots:
     void on_btnExit_clicked();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -57,5 +54,5 @@ private:
     std::unique_ptr<Ui_formScanTips> ui;
     int iSkinType = 0;
     bool m_confirming = false;
-    kozu::scanner::FramelessFrame m_frame;
+    kozu::scanner::FramelessMouse m_frameless;
 };

@@ -1,7 +1,6 @@
 #include "formshowpushscanret.h"
 
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStyleOption>
@@ -17,7 +16,7 @@ using kozu::scanner::kSkinBlue;
 using kozu::scanner::kSkinRed;
 
 formShowPushScanRet::formShowPushScanRet(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui_formShowPushScanRet>()), m_frame(this) {
+    : QWidget(parent), ui(std::make_unique<Ui_formShowPushScanRet>()), m_frameless(this) {
     kozu::scanner::initClientResources();
     ui->setupUi(this);
 
@@ -49,6 +48,7 @@ formShowPushScanRet::formShowPushScanRet(QWidget* parent)
     connect(ui->btnMin, &QPushButton::clicked, this, &formShowPushScanRet::onMinimizeClicked);
     connect(ui->btnMax, &QPushButton::clicked, this, &formShowPushScanRet::onMaximizeClicked);
     connect(ui->btnQuit, &QPushButton::clicked, this, &formShowPushScanRet::onQuitClicked);
+    m_frameless.attach(ui->wiTitle, {[this] { onMaximizeClicked(); }, {}, {}});
 
     setAttribute(Qt::WA_MouseTracking);
     ui->wiTitle->setAttribute(Qt::WA_MouseTracking);
@@ -103,25 +103,6 @@ void formShowPushScanRet::onMaximizeClicked() {
         setWindowState(Qt::WindowNoState);
     } else {
         setWindowState(Qt::WindowMaximized);
-    }
-}
-
-void formShowPushScanRet::mousePressEvent(QMouseEvent* event) {
-    m_frame.press(*event, ui->wiTitle->geometry());
-}
-
-void formShowPushScanRet::mouseMoveEvent(QMouseEvent* event) {
-    m_frame.move(*event);
-}
-
-void formShowPushScanRet::mouseReleaseEvent(QMouseEvent* event) {
-    Q_UNUSED(event)
-    m_frame.release();
-}
-
-void formShowPushScanRet::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (m_frame.isTitleDoubleClick(*event)) {
-        onMaximizeClicked();
     }
 }
 

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "look/framelessframe.h"
+#include "look/framelessmouse.h"
 
 class Ui_formShowPushScanRet;
 
@@ -38,16 +38,12 @@ public:
     int failedCount() const { return m_failedCount; }
     QString countText() const { return m_countText; }
     int skinType() const { return m_skinType; }
-    const kozu::scanner::FramelessFrame& frame() const { return m_frame; }
+    const kozu::scanner::FramelessFrame& frame() const { return m_frameless.frame(); }
 
 private slots:
     void on_btnExit_clicked();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -61,5 +57,5 @@ private:
     QString m_failedText;  // %1 the path, %2 the reason
     int m_failedCount = 0;
     int m_skinType = 0;
-    kozu::scanner::FramelessFrame m_frame;
+    kozu::scanner::FramelessMouse m_frameless;
 };

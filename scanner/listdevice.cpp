@@ -30,7 +30,7 @@ const QString kVersionPrefix = QStringLiteral("Scanner version:");
 }  // namespace
 
 listDevice::listDevice(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui_listDevice>()), m_frame(this) {
+    : QWidget(parent), ui(std::make_unique<Ui_listDevice>()), m_frameless(this) {
     kozu::scanner::initClientResources();
     ui->setupUi(this);
     refreshDPI();
@@ -52,6 +52,10 @@ listDevice::listDevice(QWidget* parent)
 
     connect(ui->btnMin, &QPushButton::clicked, this, &listDevice::onMinimizeClicked);
     connect(ui->btnMax, &QPushButton::clicked, this, &listDevice::onMaximizeClicked);
+    m_frameless.attach(ui->wiTitle,
+                       {[this] { onMaximizeClicked(); },
+                        [](int zone) { CLIENT_LOG_INFO("device list press zone {}", zone); },
+                        {}});
 
     setMouseTracking(true);
     ui->wiTitle->setMouseTracking(true);

@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "discoverytexts.h"
-#include "look/framelessframe.h"
+#include "look/framelessmouse.h"
 
 #ifndef KOZU_WINDOWS_BUILD
 #error "KOZU_WINDOWS_BUILD must be set by the build system"
@@ -100,7 +100,7 @@ public:
         return mapUsbIds;
     }
     const kozu::scanner::FramelessFrame& frame() const {
-        return m_frame;
+        return m_frameless.frame();
     }
 
 signals:
@@ -125,10 +125,6 @@ private slots:
     void TimerTimeOut();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -162,5 +158,5 @@ private:
     // The running or last new search (its socket and timer are its children).
     QPointer<kozu::scanner::UdpDiscoverySession> m_discovery;
 
-    kozu::scanner::FramelessFrame m_frame;
+    kozu::scanner::FramelessMouse m_frameless;
 };

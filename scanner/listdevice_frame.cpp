@@ -2,7 +2,6 @@
 // painting and the scaling to the screen.
 
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QStyleOption>
@@ -35,26 +34,6 @@ int listDevice::CalCursorPos(QPoint p, int col) {
 
 void listDevice::setCursorShape(int zone) {
     setCursor(kozu::scanner::frameCursorShape(zone));
-}
-
-void listDevice::mousePressEvent(QMouseEvent* event) {
-    const int zone = m_frame.press(*event, ui->wiTitle->geometry());
-    CLIENT_LOG_INFO("device list press zone {}", zone);
-}
-
-void listDevice::mouseMoveEvent(QMouseEvent* event) {
-    m_frame.move(*event);
-}
-
-void listDevice::mouseReleaseEvent(QMouseEvent* event) {
-    Q_UNUSED(event)
-    m_frame.release();
-}
-
-void listDevice::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (m_frame.isTitleDoubleClick(*event)) {
-        onMaximizeClicked();
-    }
 }
 
 void listDevice::paintEvent(QPaintEvent* event) {

@@ -58,7 +58,7 @@ MainWindow::MainWindow(QWidget* parent)
       ui(std::make_unique<Ui_MainWindow>()),
       m_closeScanWaitMs(kCloseScanWaitMs),
       m_picThread(std::make_unique<picThread>()),
-      m_frame(this) {
+      m_frameless(this) {
     kozu::scanner::initClientResources();
     ui->setupUi(this);
 

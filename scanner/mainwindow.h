@@ -38,7 +38,7 @@
 
 #include "devicestatustexts.h"
 #include "kozumfpresults.h"
-#include "look/framelessframe.h"
+#include "look/framelessmouse.h"
 #include "maintexts.h"
 #include "picnameinfos.h"
 #include "scanset/kozuscannerparam.h"
@@ -237,7 +237,7 @@ public:
         return pScanParamCh;
     }
     const kozu::scanner::FramelessFrame& frame() const {
-        return m_frame;
+        return m_frameless.frame();
     }
 
     // The device's error bits as words: Chinese, English and Russian over the
@@ -354,10 +354,6 @@ private slots:
     void doShowCreateOcrResult(bool isOK, QString strFile);
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // The Windows build's device-change messages; returns false so that
@@ -842,5 +838,5 @@ private:
     QAction* acToneCurve = nullptr;
     QAction* acRemoveReticulated = nullptr;
 
-    kozu::scanner::FramelessFrame m_frame;
+    kozu::scanner::FramelessMouse m_frameless;
 };

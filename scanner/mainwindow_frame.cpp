@@ -2,7 +2,6 @@
 // and the title bar, and the painting that lets the skin draw the window.
 
 #include <QDebug>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
 
@@ -20,6 +19,11 @@ void MainWindow::setUpFrame() {
     }
     connect(ui->btnMin, &QPushButton::clicked, this, &MainWindow::onMinimizeClicked);
     connect(ui->btnMax, &QPushButton::clicked, this, &MainWindow::onMaximizeClicked);
+    // The central widget fills the window, so the title bar's geometry in it
+    // is its geometry in the window.
+    m_frameless.attach(
+        ui->wiTitle,
+        {[this] { onMaximizeClicked(); }, [](int zone) { qDebug() << "cur is " << zone; }, {}});
 }
 
 void MainWindow::onMinimizeClicked() {
@@ -44,28 +48,6 @@ int MainWindow::CalCursorPos(QPoint p, int col) {
 
 void MainWindow::setCursorShape(int zone) {
     setCursor(frameCursorShape(zone));
-}
-
-void MainWindow::mousePressEvent(QMouseEvent* event) {
-    // The central widget fills the window, so the title bar's geometry in it
-    // is its geometry in the window.
-    const int zone = m_frame.press(*event, ui->wiTitle->geometry());
-    qDebug() << "cur is " << zone;
-}
-
-void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-    m_frame.move(*event);
-}
-
-void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
-    Q_UNUSED(event)
-    m_frame.release();
-}
-
-void MainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (m_frame.isTitleDoubleClick(*event)) {
-        onMaximizeClicked();
-    }
 }
 
 void MainWindow::paintEvent(QPaintEvent* event) {

@@ -35,7 +35,7 @@ setting* setting::getInstanceEx() {
     return instance;
 }
 
-setting::setting() : QWidget(nullptr), ui(std::make_unique<settingForm>()), m_frame(this) {
+setting::setting() : QWidget(nullptr), ui(std::make_unique<settingForm>()), m_frameless(this) {
     kozu::scanner::initClientResources();
     ui->setupUi(this);
     m_acceptedPrefixText = ui->leSysSetFileName->text();
@@ -62,7 +62,10 @@ setting::setting() : QWidget(nullptr), ui(std::make_unique<settingForm>()), m_fr
           ui->tabPreSet, ui->tabScanTest, static_cast<QWidget*>(ui->tabWi)}) {
         tracked->setMouseTracking(true);
     }
-    m_frame.setCursorSetter([this](int zone) { setCursorShape(zone); });
+    m_frameless.frame().setCursorSetter([this](int zone) { setCursorShape(zone); });
+    m_frameless.attach(ui->wiTitle, {[this] { onMaximizeClicked(); },
+                                     [](int zone) { qDebug() << "set cur is " << zone; },
+                                     [] { qDebug() << "release.........."; }});
     // The crop region is drawn on the preview picture.
     ui->labelView->installEventFilter(this);
 

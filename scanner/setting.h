@@ -21,7 +21,7 @@
 #include <functional>
 #include <memory>
 
-#include "look/framelessframe.h"
+#include "look/framelessmouse.h"
 #include "picnameinfos.h"
 #include "scanset/kozuscannerparam.h"
 #include "settingtexts.h"
@@ -228,7 +228,7 @@ public:
         return stPicInfos;
     }
     const kozu::scanner::FramelessFrame& frame() const {
-        return m_frame;
+        return m_frameless.frame();
     }
 
 signals:
@@ -320,10 +320,6 @@ private slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -441,6 +437,6 @@ private:
     bool m_roiDragging = false;
     PreScanTask m_preScanTask;
 
-    kozu::scanner::FramelessFrame m_frame;
+    kozu::scanner::FramelessMouse m_frameless;
     int m_testPageMoves = 0;  // debug trace only
 };

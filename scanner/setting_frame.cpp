@@ -48,27 +48,6 @@ void setting::setCursorShape(int zone) {
     setCursor(frameCursorShape(zone));
 }
 
-void setting::mousePressEvent(QMouseEvent* event) {
-    const int zone = m_frame.press(*event, ui->wiTitle->geometry());
-    qDebug() << "set cur is " << zone;
-}
-
-void setting::mouseMoveEvent(QMouseEvent* event) {
-    m_frame.move(*event);
-}
-
-void setting::mouseReleaseEvent(QMouseEvent* event) {
-    Q_UNUSED(event)
-    m_frame.release();
-    qDebug() << "release..........";
-}
-
-void setting::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (m_frame.isTitleDoubleClick(*event)) {
-        onMaximizeClicked();
-    }
-}
-
 void setting::paintEvent(QPaintEvent* event) {
     Q_UNUSED(event)
     // Lets the style sheet's background, border image and radii show on this

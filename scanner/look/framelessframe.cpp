@@ -105,8 +105,9 @@ bool frameStrictlyInside(QPoint p, const QRect& rect) {
            p.y() < rect.y() + rect.height();
 }
 
-FramelessFrame::FramelessFrame(QWidget* window)
+FramelessFrame::FramelessFrame(QWidget* window, FrameMode mode)
     : m_window(window),
+      m_mode(mode),
       m_setCursor([window](int zone) { window->setCursor(frameCursorShape(zone)); }) {}
 
 void FramelessFrame::setCursorSetter(CursorSetter setter) {
@@ -117,7 +118,19 @@ int FramelessFrame::zoneUnderCursor() const {
     return frameZoneAt(m_window->mapFromGlobal(QCursor::pos()), m_window->size());
 }
 
+int FramelessFrame::pressTitleDrag(const QMouseEvent& event, const QRect& titleRect) {
+    m_titleRect = titleRect;
+    if (event.button() == Qt::LeftButton && frameStrictlyInside(event.pos(), m_titleRect)) {
+        m_moving = true;
+        m_dragLastPos = event.globalPos();
+    }
+    return m_pressZone;
+}
+
 int FramelessFrame::press(const QMouseEvent& event, const QRect& titleRect) {
+    if (m_mode == FrameMode::TitleDragOnly) {
+        return pressTitleDrag(event, titleRect);
+    }
     m_pressZone = zoneUnderCursor();
     const bool left = event.button() == Qt::LeftButton;
     if (left && m_pressZone != kFrameInnerZone) {
@@ -142,6 +155,9 @@ void FramelessFrame::move(const QMouseEvent& event) {
         m_dragLastPos = now;
         return;
     }
+    if (m_mode == FrameMode::TitleDragOnly) {
+        return;
+    }
     if (m_window->windowState() != Qt::WindowMaximized) {
         m_setCursor(zoneUnderCursor());
     }
@@ -155,6 +171,10 @@ void FramelessFrame::move(const QMouseEvent& event) {
 }
 
 void FramelessFrame::release() {
+    if (m_mode == FrameMode::TitleDragOnly) {
+        m_moving = false;
+        return;
+    }
     m_window->setCursor(Qt::ArrowCursor);
     m_resizing = false;
     m_moving = false;

@@ -14,8 +14,13 @@
 // zone under the pointer unless the window is maximised. A release disarms
 // both.
 //
-// FramelessFrame holds this state for one window; the window forwards its
-// mouse handlers to it and keeps its own slots (maximise, minimise, close).
+// The about box and the search window use a reduced form (title-drag only):
+// no zones, cursor shapes or resizing; a left-button press strictly inside
+// the title widget arms moving, and a release disarms it.
+//
+// FramelessFrame holds this state for one window; FramelessMouse
+// (look/framelessmouse.h) hands it the window's mouse events, and the window
+// keeps its own slots (maximise, minimise, close).
 
 #include <QPoint>
 #include <QRect>
@@ -58,13 +63,22 @@ bool frameSizeAllowed(const QRect& geometry);
 // height: x < p.x < x + width and y < p.y < y + height.
 bool frameStrictlyInside(QPoint p, const QRect& rect);
 
+enum class FrameMode {
+    // Zones, cursor shapes, resizing at the edges and moving by the title.
+    MoveAndResize,
+    // Moving by the title only.
+    TitleDragOnly,
+};
+
 class FramelessFrame {
 public:
     // Called with a zone whenever the cursor should follow it.
     using CursorSetter = std::function<void(int zone)>;
 
     // `window` must outlive this object (make it a member of the window).
-    explicit FramelessFrame(QWidget* window);
+    explicit FramelessFrame(QWidget* window, FrameMode mode = FrameMode::MoveAndResize);
+
+    FrameMode mode() const { return m_mode; }
 
     // Replaces the default cursor setter (the window's cursor from
     // frameCursorShape), for windows that trace or restrict it.
@@ -77,14 +91,15 @@ public:
     // A press: stores the zone under the cursor, the window's geometry, the
     // event's global position and the title rectangle (the title widget's
     // geometry in its parent); arms resizing and moving as described above.
-    // Returns the stored zone.
+    // Returns the stored zone. Title-drag only: stores the title rectangle and
+    // arms moving for a left press strictly inside it.
     int press(const QMouseEvent& event, const QRect& titleRect);
     // A move: drags the window while moving; otherwise sets the cursor for the
     // zone under it (unless maximised) and, while resizing, applies the
-    // resized geometry when allowed.
+    // resized geometry when allowed. Title-drag only: the drag alone.
     void move(const QMouseEvent& event);
     // A release: arrow cursor, both flags cleared, the application's override
-    // cursor restored.
+    // cursor restored. Title-drag only: the move flag cleared, nothing else.
     void release();
     // Whether a double-click asks for maximise / restore: left button, inside
     // the title rectangle stored at the last press, press zone above 21.
@@ -99,7 +114,10 @@ public:
     QRect titleRect() const { return m_titleRect; }
 
 private:
+    int pressTitleDrag(const QMouseEvent& event, const QRect& titleRect);
+
     QWidget* m_window;
+    FrameMode m_mode;
     CursorSetter m_setCursor;
     int m_pressZone = kFrameInnerZone;
     bool m_resizing = false;

@@ -7,7 +7,6 @@
 #include <QButtonGroup>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -90,7 +89,7 @@ formPortChoose::formPortChoose(QWidget* parent)
       ui(std::make_unique<Ui_formPortChoose>()),
       m_firstReplyWaitMs(kChooserFirstReplyWaitMs),
       m_searchTimeoutMs(kChooserSearchTimeoutMs),
-      m_frame(this) {
+      m_frameless(this) {
     ui->setupUi(this);
 
     m_modes = new QButtonGroup(this);
@@ -123,6 +122,9 @@ formPortChoose::formPortChoose(QWidget* parent)
 
     connect(ui->btnMin, &QPushButton::clicked, this, &formPortChoose::onMinimizeClicked);
     connect(ui->btnMax, &QPushButton::clicked, this, &formPortChoose::onMaximizeClicked);
+    m_frameless.attach(ui->wiTitle, {[this] { onMaximizeClicked(); },
+                                     [](int zone) { qDebug() << "cur is " << zone; },
+                                     [] { qDebug() << "release.........."; }});
 
     setMouseTracking(true);
     ui->wiTitle->setMouseTracking(true);
@@ -380,27 +382,6 @@ void formPortChoose::onMaximizeClicked() {
         setWindowState(Qt::WindowNoState);
     } else {
         setWindowState(Qt::WindowMaximized);
-    }
-}
-
-void formPortChoose::mousePressEvent(QMouseEvent* event) {
-    const int zone = m_frame.press(*event, ui->wiTitle->geometry());
-    qDebug() << "cur is " << zone;
-}
-
-void formPortChoose::mouseMoveEvent(QMouseEvent* event) {
-    m_frame.move(*event);
-}
-
-void formPortChoose::mouseReleaseEvent(QMouseEvent* event) {
-    Q_UNUSED(event)
-    qDebug() << "release..........";
-    m_frame.release();
-}
-
-void formPortChoose::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (m_frame.isTitleDoubleClick(*event)) {
-        onMaximizeClicked();
     }
 }
 

@@ -22,7 +22,7 @@
 #include <functional>
 #include <memory>
 
-#include "look/framelessframe.h"
+#include "look/framelessmouse.h"
 #include "portChoose/portchoosetexts.h"
 
 class QButtonGroup;
@@ -69,7 +69,7 @@ public:
     QVector<QString> manualIpDevices() const { return vecManualIpDevices; }
     QString connectType() const { return strConnectType; }
     const stPortUiLanguageShow& texts() const { return m_texts; }
-    const kozu::scanner::FramelessFrame& frame() const { return m_frame; }
+    const kozu::scanner::FramelessFrame& frame() const { return m_frameless.frame(); }
     // The joined style rules of the window.
     static QString styleSheetRules();
 
@@ -112,10 +112,6 @@ private slots:
     void TimerTimeOut();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -163,5 +159,5 @@ private:
     int m_firstReplyWaitMs;
     int m_searchTimeoutMs;
 
-    kozu::scanner::FramelessFrame m_frame;
+    kozu::scanner::FramelessMouse m_frameless;
 };

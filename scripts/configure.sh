@@ -4,10 +4,15 @@
 # Build folders: build/linux, build/windows, build/asan (the library and the
 # other widget-free targets with AddressSanitizer and UBSan, Linux flavour),
 # build/tsan (the same targets with ThreadSanitizer).
+# The default build type is Release at -O2 without debug information: with
+# full debug information every statically linked test program weighs about
+# 100 MB and one flavour's tree more than 5 GB, which a small CI disk does not
+# hold. Pass RelWithDebInfo as the second argument for a debugging build. The
+# sanitizer builds keep line tables (-g1) so their reports name files and lines.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 which=${1:?linux, windows, asan or tsan}
-type=${2:-RelWithDebInfo}
+type=${2:-Release}
 jobs=${KOZU_JOBS:-$(nproc)}
 # Let ccache hit across clones in other folders (CI builds a fresh clone).
 export CCACHE_BASEDIR="$here"
@@ -21,6 +26,11 @@ case "$which" in
   tsan)    args=(-DKOZU_FLAVOUR=LINUX -DKOZU_TSAN=ON -DKOZU_BUILD_GUI=OFF -DKOZU_BUILD_BENCH=OFF)
            type=Debug ;;
   *) echo "unknown build '$which'" >&2; exit 2 ;;
+esac
+
+case "$type" in
+  Release) args+=(-DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG") ;;
+  Debug)   args+=(-DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1") ;;
 esac
 
 # KOZU_WERROR=ON turns every compiler warning into an error (scripts/test.sh).

@@ -8,6 +8,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
 bash scripts/install-deps.sh
+# The free disk space at the start, so that a build that runs out of room says so.
+df -h "$here" | tail -n 1
 bash scripts/check-sources.sh
 export KOZU_WERROR=ON
 for build in linux windows asan; do

@@ -31,6 +31,15 @@ QString now() {
     return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
 }
 
+// How the stream's log lines name its road: a multi-file stream or a single
+// file, over WinUSB or the network.
+const char* roadWords(bool streamNext, bool winUsb) {
+    if (streamNext) {
+        return winUsb ? "tavik multi scan winusb" : "tavik multi scan net";
+    }
+    return winUsb ? "tavik winusb" : "tavik net";
+}
+
 }  // namespace
 
 std::unique_ptr<tavik::Source> KozuMfpClinet::tavikSource() {
@@ -220,15 +229,8 @@ void KozuMfpClinet::tavikReadFollowing(tavik::Source& source, ReadMode mode) {
         m_tavikNextWritten = reader.fileLength();
         m_tavikNextJson = reader.json();
         m_lastMessageType = tavik::kNextFileBegun;
-        if (streamNext && m_winUsbLink) {
-            KOZU_COMM_INFO("tavik multi scan winusb get first file finish then get next");
-        } else if (streamNext) {
-            KOZU_COMM_INFO("tavik multi scan net get first file finish then get next");
-        } else if (m_winUsbLink) {
-            KOZU_COMM_INFO("tavik winusb get first file finish then get next");
-        } else {
-            KOZU_COMM_INFO("tavik net get first file finish then get next");
-        }
+        KOZU_COMM_INFO("{} get first file finish then get next",
+                       roadWords(streamNext, m_winUsbLink));
         return;
     }
     if (head == tavik::Status::Ok && reader.type() == tavik::kWireStreamEnd) {
@@ -237,15 +239,7 @@ void KozuMfpClinet::tavikReadFollowing(tavik::Source& source, ReadMode mode) {
             KOZU_COMM_WARN("tavik win usb multi scan end");
         }
         m_lastMessageType = tavik::kStreamEnded;
-        if (streamNext && m_winUsbLink) {
-            KOZU_COMM_INFO("tavik multi scan winusb get last file data");
-        } else if (streamNext) {
-            KOZU_COMM_INFO("tavik multi scan net get last file data");
-        } else if (m_winUsbLink) {
-            KOZU_COMM_INFO("tavik winusb get last file data");
-        } else {
-            KOZU_COMM_INFO("tavik net get last file data");
-        }
+        KOZU_COMM_INFO("{} get last file data", roadWords(streamNext, m_winUsbLink));
         return;
     }
     if (head == tavik::Status::Ok) {

@@ -36,6 +36,7 @@ constexpr quint16 kStateType = 6;
 // Polling pause of this test, and how long it watches for requests.
 constexpr int kPollPauseMs = 100;
 constexpr int kQuietMs = 1000;
+constexpr int kRoundSettleMs = 5 * kPollPauseMs;
 constexpr int kTimeoutMs = 20000;
 
 const char* const kBlue = "color:rgb(0,0,255)";
@@ -66,8 +67,11 @@ private:
 
     int stateRequests() { return sim->receivedFrames(kStateType).size(); }
 
-    // Status polling is quiet: no state request for a while.
+    // Status polling is quiet: no state request for a while. In test mode the
+    // stop does not wait for the worker, so a round already under way when the
+    // mode changed may still send its request; it lands within the settle time.
     bool pollingRests() {
+        QTest::qWait(kRoundSettleMs);
         const int before = stateRequests();
         QTest::qWait(kQuietMs);
         return stateRequests() == before;

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "kozumfpscannaming.h"
+
 namespace kozu::frame {
 
 namespace {
@@ -248,7 +250,11 @@ bool FrameReader::sizeFilePart(qint64 fileLength) {
 }
 
 bool isPlainBaseName(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+    const QString shown = scannaming::withoutHiddenCharacters(name);
+    if (shown.isEmpty() || shown == QLatin1String(".") || shown == QLatin1String("..")) {
+        return false;
+    }
+    if (name.toUtf8().size() > kMaxFileNameBytes) {
         return false;
     }
     for (const QChar c : name) {

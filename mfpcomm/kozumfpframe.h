@@ -127,9 +127,15 @@ private:
     bool m_awaitsFileSize = false;
 };
 
+// Longest file name, in bytes of its UTF-8 form, that a scan folder is sure
+// to take: 255 on the common Linux file systems; NTFS counts 255 UTF-16
+// units, which a name of 255 UTF-8 bytes never exceeds.
+inline constexpr int kMaxFileNameBytes = 255;
+
 // A name a device gives for a received file is only taken when it is a plain
-// base name: not empty, not "." or "..", no '/', '\\', ':' or control
-// characters.
+// base name: not empty, not "." or ".." (also once its hidden characters are
+// dropped), no '/', '\\', ':' or control characters, and no longer than a
+// file system takes (kMaxFileNameBytes).
 KOZUMFPCOMM_EXPORT bool isPlainBaseName(const QString& name);
 
 // The JSON text as it may appear in traces: the value of every "PdfPassword"

@@ -44,6 +44,7 @@ constexpr ErrText kErrTexts[] = {
     {KozuMfpErrNoFileMade, "服务生成文件失败"},
     {KozuMfpErrPagesMissing, "扫描文件未全部收到"},
     {KozuMfpErrOutputFolder, "输出文件夹不可用"},
+    {KozuMfpErrDeviceFileName, "设备发送的文件名无法使用"},
 };
 
 }  // namespace

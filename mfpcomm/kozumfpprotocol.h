@@ -6,7 +6,7 @@
 #include "kozumfpcomm_export.h"
 
 // Shared with the device's "ErrorCode"; the library sets 9, 263, 267, 268,
-// 269, 270, 1282, 1283, 1284 and 1285 itself in its scan operations.
+// 269, 270 and 1282 to 1286 itself in its scan operations.
 enum KozuMfpErrCode : int {
     KozuMfpErrOk = 0,                 // success
     KozuMfpErrMsgFormat = 1,          // message format error
@@ -43,8 +43,9 @@ enum KozuMfpErrCode : int {
     KozuMfpErrScanContinue = 1282,    // continue scanning
     KozuMfpErrNoFileMade = 1283,      // the service failed to produce the file
     // Codes of the library alone, which no device sends:
-    KozuMfpErrPagesMissing = 1284,  // the scan ended with fewer files than the device announced
-    KozuMfpErrOutputFolder = 1285,  // the output folder is missing or cannot take a file
+    KozuMfpErrPagesMissing = 1284,    // the scan ended with fewer files than the device announced
+    KozuMfpErrOutputFolder = 1285,    // the output folder is missing or cannot take a file
+    KozuMfpErrDeviceFileName = 1286,  // the device named a file in a way no file can be stored
 };
 
 class KOZUMFPCOMM_EXPORT KozuMfpProtoCol {

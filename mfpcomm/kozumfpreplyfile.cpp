@@ -12,7 +12,6 @@ namespace kozu::replyfile {
 
 namespace {
 constexpr const char* kTempFileName = "tmp.dat";
-constexpr const char* kBadFileName = "get file reply has no valid FileName";
 }  // namespace
 
 KozuMfpMessage* failureReply(const char* text) {
@@ -29,6 +28,11 @@ bool isStoreFailure(const KozuMfpMessage& reply) {
         }
     }
     return false;
+}
+
+bool isFailure(const KozuMfpMessage& reply, const char* text) {
+    return reply.type == 0 &&
+           reply.json == QLatin1Char('"') + QLatin1String(text) + QLatin1Char('"');
 }
 
 ReplyFile::ReplyFile(const QString& folder)

@@ -16,10 +16,16 @@ inline constexpr const char* kTempFileFailed = "get file can not create tmp file
 inline constexpr const char* kTempWriteFailed = "get file write tmp file fail";
 inline constexpr const char* kUsbFileNotFinished = "get file from server not finish";
 inline constexpr const char* kRenameFailed = "get file rename fail";
+// The reply's "FileName" is not a plain base name (kozu::frame::isPlainBaseName):
+// the device's fault, not the folder's.
+inline constexpr const char* kBadFileName = "get file reply has no valid FileName";
 
 // A failure reply whose cause is on this side: the received file could not
 // be created, written or given its name in the scan folder.
 bool isStoreFailure(const KozuMfpMessage& reply);
+
+// True when `reply` is the failure reply with `text`.
+bool isFailure(const KozuMfpMessage& reply, const char* text);
 
 // A failure reply: type 0, the quoted text as its JSON.
 KozuMfpMessage* failureReply(const char* text);

@@ -396,6 +396,26 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::storeFailure(const QStrin
     return libraryResult(KozuMfpErrOutputFolder, errText(KozuMfpErrOutputFolder), problem);
 }
 
+std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::nameFailure(const QString& dir,
+                                                                   const KozuMfpMessage& reply) {
+    QString problem;
+    if (kozu::replyfile::isFailure(reply, kozu::replyfile::kBadFileName)) {
+        problem = QStringLiteral(
+                      "the device's file name is empty, leads out of the folder, holds control "
+                      "characters or is longer than %1 bytes")
+                      .arg(kozu::frame::kMaxFileNameBytes);
+    } else if (kozu::replyfile::isFailure(reply, kozu::replyfile::kRenameFailed) &&
+               kozu::outputFolderProblem(dir).isEmpty()) {
+        // The file arrived whole and the folder takes files: only the name
+        // was refused.
+        problem = QStringLiteral("%1 does not take the file name the device gave").arg(dir);
+    } else {
+        return nullptr;
+    }
+    KOZU_COMM_ERROR("device file name unusable: {}", problem);
+    return libraryResult(KozuMfpErrDeviceFileName, errText(KozuMfpErrDeviceFileName), problem);
+}
+
 void KozuMfpScanFlow::sendEnd(const QString& taskJson) {
     KozuMfpMessage end(KozuMfpMsgScanEnd, taskJson);
     const Reply reply(m_session.Request(&end));
@@ -601,6 +621,11 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::fetch(const QString& file
             // a reply to something else: no file came.
             KOZU_COMM_ERROR("get file got a reply of type {} instead: {}", reply->type,
                             reply->json);
+        }
+        if (auto refused = reply ? nameFailure(m_dir, *reply) : nullptr) {
+            // The device's name for the file is unusable: its fault, not the
+            // folder's. The files stored before it stay listed.
+            return refused;
         }
         if (reply && kozu::replyfile::isStoreFailure(*reply)) {
             // The file came but could not be stored: the folder's fault, not

@@ -52,6 +52,11 @@ public:
     // Code 1285 for a received file the folder did not take: what is wrong
     // with the folder where that shows, else that it refused the file.
     static std::unique_ptr<KozuMfpGetFileResult> storeFailure(const QString& dir);
+    // Code 1286 when `reply` is the exchange's failure for a file whose name,
+    // as the device gave it, cannot be stored: a name that is no plain base
+    // name, or one that `dir` refuses although it takes files. Else null.
+    static std::unique_ptr<KozuMfpGetFileResult> nameFailure(const QString& dir,
+                                                             const KozuMfpMessage& reply);
 
     // Holds the session's link for one scan operation: scan operations on
     // the same session wait for each other (CancelScan hands its cancel over

@@ -18,8 +18,41 @@ bool isJpeg(const QString& fileFormat) {
 
 }  // namespace
 
-QString finalName(const QString& base, const QString& deviceName, const QString& fileFormat,
+bool isHiddenNameCharacter(uint codePoint) {
+    switch (QChar::category(codePoint)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QString withoutHiddenCharacters(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size();) {
+        // Formatting characters lie outside the first plane as well (tags).
+        int length = 1;
+        uint codePoint = text.at(i).unicode();
+        if (QChar::isHighSurrogate(codePoint) && i + 1 < text.size() &&
+            text.at(i + 1).isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            length = 2;
+        }
+        if (!isHiddenNameCharacter(codePoint)) {
+            out.append(text.constData() + i, length);
+        }
+        i += length;
+    }
+    return out;
+}
+
+QString finalName(const QString& base, const QString& sentName, const QString& fileFormat,
                   Rule rule) {
+    const QString deviceName = withoutHiddenCharacters(sentName);
     if (!base.contains(kNumberMark)) {
         return base + fromFirstDot(deviceName);
     }
@@ -38,8 +71,9 @@ QString finalName(const QString& base, const QString& deviceName, const QString&
     return prefix + rest;
 }
 
-QString tavikFinalName(const QString& base, const QString& deviceName, bool multiScan,
+QString tavikFinalName(const QString& base, const QString& sentName, bool multiScan,
                        int fileCounter) {
+    const QString deviceName = withoutHiddenCharacters(sentName);
     if (!base.contains(kNumberMark)) {
         return base + fromFirstDot(deviceName);
     }

@@ -7,6 +7,15 @@
 
 namespace kozu::scannaming {
 
+// Characters that a file name shown to the user must not hold: control and
+// formatting characters (bidirectional overrides and isolates such as U+202E,
+// zero-width marks, tags) and line or paragraph separators. They are
+// invisible in a file list and can make a name read as another
+// ("scan_0001<U+202E>gpj.exe" shows as "scan_0001exe.jpg").
+KOZUMFPCOMM_EXPORT bool isHiddenNameCharacter(uint codePoint);
+// `text` without its hidden characters.
+KOZUMFPCOMM_EXPORT QString withoutHiddenCharacters(const QString& text);
+
 // The single scan takes a JPEG page's number from the device name's last
 // '_'; the continuous scan takes everything from the first '_', whatever
 // the format.
@@ -20,7 +29,8 @@ enum class Rule { Single, Continuous };
 // rest from the device name: from its '_' (see Rule) when the device name
 // has a '_' after its first character (the single scan only for "jpeg" and
 // "jpg"), else from its first '.'. Any other base takes the device name's
-// part from its first '.'. A device name without a '.' is taken whole.
+// part from its first '.'. A device name without a '.' is taken whole. The
+// device name's hidden characters are dropped first.
 KOZUMFPCOMM_EXPORT QString finalName(const QString& base, const QString& deviceName,
                                      const QString& fileFormat, Rule rule);
 
@@ -28,7 +38,8 @@ KOZUMFPCOMM_EXPORT QString finalName(const QString& base, const QString& deviceN
 // part from its first '.'; a base with "number" keeps its part before its
 // last '_' and takes the device name from its first '_' when that is not its
 // first character, else the part from the first '.', in a multi-file scan
-// after "_" and the file's number in the scan (counted from 1).
+// after "_" and the file's number in the scan (counted from 1). The device
+// name's hidden characters are dropped first.
 KOZUMFPCOMM_EXPORT QString tavikFinalName(const QString& base, const QString& deviceName,
                                           bool multiScan, int fileCounter);
 

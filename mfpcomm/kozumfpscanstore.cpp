@@ -119,8 +119,9 @@ ScanFileStore::Placement ScanFileStore::place(const QString& deviceName, const Q
         }
     }
 
-    // The file stays under the device's name, beside the others.
-    const QString fallback = freeName(deviceName, true);
+    // The file stays under the device's name (without its hidden
+    // characters), beside the others.
+    const QString fallback = freeName(scannaming::withoutHiddenCharacters(deviceName), true);
     if (!fallback.isEmpty() && QFile::rename(source, m_folder + QLatin1Char('/') + fallback)) {
         placement.path = m_folder + QLatin1Char('/') + fallback;
         m_stored.insert(placement.path);

@@ -10,6 +10,7 @@
 #include "kozumfpframe.h"
 #include "kozumfpparams.h"
 #include "kozumfpprotocol.h"
+#include "kozumfpscanflow.h"
 #include "kozumfpscannaming.h"
 #include "kozumfpscanstore.h"
 #include "kozumfptavikstream.h"
@@ -63,6 +64,7 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
 
     const FolderRestore restore(*this);
     kozu::ScanFileStore store(m_scanFolder);
+    const QString folder = m_scanFolder;
     const int firstOfScan = files.size();
     std::unique_ptr<KozuMfpGetFileResult> last;
     int stored = 0;
@@ -155,6 +157,12 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
                 if (reply->type == 0) {
                     details = reply->json;
                 }
+            }
+            if (const auto refused = KozuMfpScanFlow::nameFailure(folder, *reply)) {
+                // A name no file can be stored under: the device's fault.
+                code = refused->ErrorCode;
+                description = refused->Description;
+                details = refused->ErrorDetails;
             }
             if (reply->type != 0 && description.contains(kCanceledMark)) {
                 KOZU_COMM_INFO("tavik scan is cancel set errcode msgtype is {}", m_lastMessageType);

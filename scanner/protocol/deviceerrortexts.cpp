@@ -93,6 +93,7 @@ const CodeRow kCodes[] = {
     {1283, u"Service generation file failed", u"При обслуживании не удалось создать файл", u"服务生成文件失败"},
     {1284, u"Not all scanned files were received", u"Получены не все отсканированные файлы", u"扫描文件未全部收到"},
     {1285, u"The output folder cannot be used", u"Папку для сохранения невозможно использовать", u"输出文件夹不可用"},
+    {1286, u"The device sent a file name that cannot be used", u"Устройство передало имя файла, которое нельзя использовать", u"设备发送的文件名无法使用"},
 };
 // clang-format on
 

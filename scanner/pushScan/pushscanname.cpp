@@ -1,5 +1,7 @@
 #include "pushscanname.h"
 
+#include "kozumfpscannaming.h"
+
 namespace kozu::scanner::push {
 
 namespace {
@@ -25,22 +27,6 @@ bool isReserved(QChar c) {
     return reserved.contains(c);
 }
 
-// Control characters, the formatting characters (bidirectional overrides and
-// isolates such as U+202E, zero-width marks) and line or paragraph
-// separators: invisible in a file list, and able to make a name read as
-// another (an extension shown reversed).
-bool isDropped(QChar c) {
-    switch (c.category()) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            return true;
-        default:
-            return c.unicode() == 0x7F;
-    }
-}
-
 }  // namespace
 
 PushName splitPushName(const QString& nameText) {
@@ -57,13 +43,12 @@ PushName splitPushName(const QString& nameText) {
 }
 
 QString replaceReserved(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (isDropped(c)) {
-            continue;
+    // The scan roads drop the same characters from the names they make.
+    QString out = kozu::scannaming::withoutHiddenCharacters(text);
+    for (QChar& c : out) {
+        if (isReserved(c)) {
+            c = QLatin1Char('_');
         }
-        out.append(isReserved(c) ? QChar(QLatin1Char('_')) : c);
     }
     return out;
 }

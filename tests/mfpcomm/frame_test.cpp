@@ -165,11 +165,21 @@ TEST(FrameRead, FilePartSizedByTheCallerForOneType) {
 }
 
 TEST(FrameNames, OnlyPlainBaseNamesAreTaken) {
-    for (const char* good : {"scan.jpg", "扫描 1.pdf", "a..b", ".hidden"}) {
-        EXPECT_TRUE(kozu::frame::isPlainBaseName(QString::fromUtf8(good))) << good;
+    // A name as long as a file system takes, counted in UTF-8 bytes.
+    const QString longest = QString(kozu::frame::kMaxFileNameBytes - 4, 'a') + ".jpg";
+    const QString longestWide = QString(kozu::frame::kMaxFileNameBytes / 3, QChar(0x626B));
+    for (const QString& good :
+         {QString("scan.jpg"), QString::fromUtf8("扫描 1.pdf"), QString("a..b"), QString(".hidden"),
+          longest, longestWide, QString::fromUtf8("scan_0001\u202Egpj.exe")}) {
+        EXPECT_TRUE(kozu::frame::isPlainBaseName(good)) << good.toStdString();
     }
-    for (const char* bad : {"", ".", "..", "../x", "/etc/x", "a\\b", "c:x", "a/b", "x\ny", "\t"}) {
-        EXPECT_FALSE(kozu::frame::isPlainBaseName(QString::fromUtf8(bad))) << bad;
+    const QString tooLong = "a" + longest;
+    const QString tooLongWide = longestWide + QChar(0x626B);
+    for (const QString& bad :
+         {QString(), QString("."), QString(".."), QString("../x"), QString("/etc/x"),
+          QString("a\\b"), QString("c:x"), QString("a/b"), QString("x\ny"), QString("\t"), tooLong,
+          tooLongWide, QString::fromUtf8("\u202E"), QString::fromUtf8("\u200B.\u2066.")}) {
+        EXPECT_FALSE(kozu::frame::isPlainBaseName(bad)) << bad.toStdString();
     }
 }
 

@@ -163,9 +163,27 @@ TEST(ScanFile, FilesNamedAlikeAreAllKept) {
     }
 }
 
+// The names the device gives lose their hidden characters on the way into
+// the folder (an override that shows "scan_0001<U+202E>gpj.exe" as a JPEG).
+TEST(ScanFile, StoredNamesHoldNoHiddenCharacters) {
+    const ShortScanWaits waits;
+    ScanSim t(ScannerProfile().pages(2).fileNames(
+        {QString::fromUtf8("A_0001\u202Egpj.exe"), QString::fromUtf8("A_\u20660002\u2069.jpg")}));
+    ASSERT_TRUE(t.ready);
+    KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+    QVector<QString> files;
+    const Result result(t.session.ScanFile(&param, t.dir(), files));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ErrorCode, 0) << result->ToJson().toStdString();
+    EXPECT_EQ(files, (QVector<QString>{t.path("scan_0001gpj.exe"), t.path("scan_0002.jpg")}));
+    EXPECT_EQ(entriesIn(t.dir()), (QStringList{"scan_0001gpj.exe", "scan_0002.jpg"}));
+}
+
 TEST(ScanFile, AFailedRenameRecordsWhereTheFileIs) {
     const ShortScanWaits waits;
-    ScanSim t(ScannerProfile().pages(2).fileNames({"DEV_0001.jpg", "DEV_0002.jpg"}));
+    // The device's name, where a file keeps it, loses its hidden characters too.
+    ScanSim t(ScannerProfile().pages(2).fileNames(
+        {QString::fromUtf8("DEV\u200B_0001.jpg"), QString("DEV_0002.jpg")}));
     ASSERT_TRUE(t.ready);
     // A folder where the first page wants to go: it cannot be replaced.
     ASSERT_TRUE(QDir(t.dir()).mkpath("scan_0001.jpg/keep"));
@@ -245,9 +263,15 @@ TEST(ScanFile, FailuresEndWithTheirCodes) {
         {"file cut short", ScannerProfile(),
          rule(SimRule(KozuMfpMsgGetFile).file(100000, "A_0001.jpg").stopAfter(4000)), false, 270,
          "", "state: FINISHED scan finish do get file fail"},
-        {"file name refused", ScannerProfile(),
-         rule(SimRule(KozuMfpMsgGetFile).file(100, "../A_0001.jpg")), false, 270, "",
-         "state: FINISHED scan finish do get file fail"},
+        // A name no file can be stored under is the device's fault, never
+        // the folder's (1285).
+        {"file name leads out of the folder", ScannerProfile(),
+         rule(SimRule(KozuMfpMsgGetFile).file(100, "../A_0001.jpg")), false, 1286,
+         KozuMfpProtoCol::GetErrDescription(KozuMfpErrDeviceFileName), "the device's file name"},
+        {"file name longer than a file system takes", ScannerProfile(),
+         rule(SimRule(KozuMfpMsgGetFile).file(100, "A_" + QString(296, 'n') + "_0001.jpg")), false,
+         1286, KozuMfpProtoCol::GetErrDescription(KozuMfpErrDeviceFileName),
+         "the device's file name"},
         {"no file made", ScannerProfile().pages(0), nothing, false, 1283,
          kozu::kWindowsBuild ? "file not exist " + noFile : noFile, ""},
         {"get-file reply without a file", ScannerProfile(),

@@ -42,6 +42,38 @@ TEST(ScanNaming, FinalNameFromTheRecordsBaseAndTheDevicesName) {
     }
 }
 
+// Bidirectional overrides and isolates, zero-width and other formatting
+// characters (tags beyond the first plane among them), controls and line
+// separators never reach a stored name: the name reads as it is.
+TEST(ScanNaming, HiddenCharactersOfTheDevicesNameAreDropped) {
+    struct Case {
+        const char* base;
+        const char* device;
+        const char* single;
+        const char* continuous;
+        const char* tavik;  // single-file Tavik scan, counter 1
+    };
+    const Case cases[] = {
+        {"scan_number", "A_0001\u202Egpj.exe", "scan_0001gpj.exe", "scan_0001gpj.exe",
+         "scan_0001gpj.exe"},
+        {"scan_number", "A\u200B_\u20660001\u2069.jpg", "scan_0001.jpg", "scan_0001.jpg",
+         "scan_0001.jpg"},
+        {"report", "x\u200F.j\u2028pg\U000E0041", "report.jpg", "report.jpg", "report.jpg"},
+        // A '_' that only hidden characters precede is the first character.
+        {"scan_number", "\u202D_0001.jpg", "scan.jpg", "scan.jpg", "scan.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        const QString device = QString::fromUtf8(c.device);
+        EXPECT_EQ(finalName(c.base, device, "jpeg", Rule::Single), QString(c.single));
+        EXPECT_EQ(finalName(c.base, device, "jpeg", Rule::Continuous), QString(c.continuous));
+        EXPECT_EQ(kozu::scannaming::tavikFinalName(c.base, device, false, 1), QString(c.tavik));
+    }
+    EXPECT_EQ(kozu::scannaming::withoutHiddenCharacters(
+                  QString::fromUtf8("\u202Ea\u00ADb\u0007c\u007F\uFEFFd\U0001F600")),
+              QString::fromUtf8("abcd\U0001F600"));
+}
+
 TEST(ScanNaming, SuffixGoesBeforeTheExtension) {
     EXPECT_EQ(withSuffix("report.jpg", 2), QString("report(2).jpg"));
     EXPECT_EQ(withSuffix("a.b.pdf", 3), QString("a.b(3).pdf"));

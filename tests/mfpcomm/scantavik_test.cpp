@@ -133,6 +133,15 @@ TEST(TavikScan, SingleAndMultiFileStreamsDeliverEveryFileByItsName) {
          0,
          {"report.jpg", "report(2).jpg", "report(3).jpg"}},
         {"multi, pdf in one file", kTavikMulti, multi, {}, "pdf", "report", 0, {"report.pdf"}},
+        {"single, hidden characters dropped",
+         kTavik,
+         single,
+         {QString::fromUtf8("p_0001\u202Egpj.exe"), QString::fromUtf8("p_\u20660002.jpg"),
+          "p_0003.jpg"},
+         "jpeg",
+         "scan_number",
+         0,
+         {"scan_0001gpj.exe", "scan_0002.jpg", "scan_0003.jpg"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,6 +242,12 @@ TEST(TavikScan, ABrokenStreamDeliversNoPartOfItsFile) {
          1},
         {"file larger than the cap", kTavik, {{"partBytes", 1000}}, {}, 5000, 0},
         {"name with a path", kTavikMulti, {{"multi", true}}, {"../x.jpg"}, 0, 0},
+        {"name no file system takes",
+         kTavikMulti,
+         {{"multi", true}},
+         {QString(300, 'n') + ".jpg"},
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,6 +262,10 @@ TEST(TavikScan, ABrokenStreamDeliversNoPartOfItsFile) {
         kozu::tavik::setMaxFileBytesForTesting(0);
         ASSERT_TRUE(scan.result);
         EXPECT_NE(scan.result->ErrorCode, 0);
+        if (QString(c.what).startsWith("name")) {
+            // The device's fault, with its own code.
+            EXPECT_EQ(scan.result->ErrorCode, KozuMfpErrDeviceFileName);
+        }
         EXPECT_EQ(scan.files.size(), c.kept);
         EXPECT_EQ(entriesIn(t.dir()).size(), c.kept) << entriesIn(t.dir()).join(' ').toStdString();
         EXPECT_FALSE(QFileInfo::exists(t.scanDir.filePath("../x.jpg")));

@@ -60,11 +60,13 @@ TEST(ProtocolTexts, ErrorCodesInTheThreeLanguages) {
          "扫描文件未全部收到"},
         {1285, "The output folder cannot be used", "Папку для сохранения невозможно использовать",
          "输出文件夹不可用"},
+        {1286, "The device sent a file name that cannot be used",
+         "Устройство передало имя файла, которое нельзя использовать", "设备发送的文件名无法使用"},
         // Codes without a text of their own.
         {10, "error code:10", "Код ошибки:10", "错误码:10"},
         {-1, "error code:-1", "Код ошибки:-1", "错误码:-1"},
         {255, "error code:255", "Код ошибки:255", "错误码:255"},
-        {1286, "error code:1286", "Код ошибки:1286", "错误码:1286"},
+        {4096, "error code:4096", "Код ошибки:4096", "错误码:4096"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -75,10 +77,10 @@ TEST(ProtocolTexts, ErrorCodesInTheThreeLanguages) {
 }
 
 TEST(ProtocolTexts, EveryListedCodeHasItsOwnTextInEachLanguage) {
-    const int codes[] = {0,   1,   2,   3,   4,   5,   6,    7,    8,    9,    11,   12,
-                         13,  14,  254, 256, 257, 258, 259,  260,  261,  262,  263,  264,
-                         265, 266, 267, 268, 269, 270, 1280, 1281, 1282, 1283, 1284, 1285};
-    ASSERT_EQ(std::size(codes), 36u);
+    const int codes[] = {0,   1,   2,   3,   4,    5,    6,    7,    8,    9,    11,  12,  13,
+                         14,  254, 256, 257, 258,  259,  260,  261,  262,  263,  264, 265, 266,
+                         267, 268, 269, 270, 1280, 1281, 1282, 1283, 1284, 1285, 1286};
+    ASSERT_EQ(std::size(codes), 37u);
     for (int code : codes) {
         for (TextLanguage language :
              {TextLanguage::English, TextLanguage::Russian, TextLanguage::Chinese}) {

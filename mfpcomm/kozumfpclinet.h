@@ -110,14 +110,22 @@ public:
 
     // Prints a document: sends it with its print record, then follows the
     // print job until the device reports it finished (ErrorCode 0, the job's
-    // TaskId), cancelled (9), failed (the device's code, else 267) or the
-    // polling gives up (269). A document that cannot be opened is not sent
-    // (6). The caller owns the result; null when the start got no reply.
+    // TaskId), cancelled (9), failed (the device's code, else 267), or the
+    // job outlasts its time (1288). A reply that is not the answer (one that
+    // does not read, answers another request or task, or carries no usable
+    // "ErrorCode") gives 1287, never success. Only a regular file with bytes
+    // is sent: a missing one gives 6, any other (a folder, a device, an empty
+    // or unreadable file) 1289. The caller owns the result; null when the
+    // start got no reply.
+    //
+    // Print and copy do not read the scan cancel flag: their exchanges run
+    // to their end whatever it says, and a flag they find set is cleared
+    // when they end, so that it holds up no later request of the session.
     KozuMfpPrintStartResult* PrintFile(KozuMfpPrintStartParam* param, const QString& file);
     // Starts a copy job; the caller carries its TaskId to the three calls
-    // below. A reply that cannot be read, or a reply to another request,
-    // gives 269, never success. The caller owns the result; null when the
-    // device did not answer.
+    // below. A reply that is not the answer (as for printing) gives 1287,
+    // never success. The caller owns the result; null when the device did
+    // not answer.
     KozuMfpCopyStartResult* StartCopy(KozuMfpCopyStartParam* param);
     KozuMfpBaseResult* EndScanCopy(const QString& taskId);
     KozuMfpBaseResult* ContinueCopy(const QString& taskId);
@@ -153,6 +161,15 @@ private:
     // Replies of another type read while waiting for the one asked for:
     // a peer that never sends it must not keep the caller for ever.
     static constexpr int kMaxStaleReplies = 64;
+
+    // Held by the print and copy operations while they run (see PrintFile).
+    class PrintCopyHold;
+
+    // What ends an exchange besides its deadline: the cancel flag, except
+    // while a print or copy operation runs.
+    const std::atomic<bool>* exchangeStop() const {
+        return m_cancelEndsExchanges.load() ? &m_cancel : nullptr;
+    }
 
     KOZUMFPCOMM_HIDDEN static void creatLog(bool useTempFolder);
     KOZUMFPCOMM_HIDDEN static void createLogOnce(const QStringList& options);
@@ -210,6 +227,7 @@ private:
     qint64 m_tavikNextWritten = 0;
     QByteArray m_tavikNextJson;
     std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_cancelEndsExchanges{true};
     // The task id and file name are read from other threads while a scan
     // writes them.
     std::mutex m_scanNameMutex;

@@ -66,7 +66,7 @@ KozuMfpMessage* KozuMfpClinet::Request(KozuMfpMessage* message) {
     if (!m_transport) {
         return nullptr;
     }
-    const kozu::exchange::ExchangeScope scope(m_transport->exchangeBound(), &m_cancel);
+    const kozu::exchange::ExchangeScope scope(m_transport->exchangeBound(), exchangeStop());
     if (!writeRequest(*message)) {
         return nullptr;
     }
@@ -135,7 +135,7 @@ KozuMfpMessage* KozuMfpClinet::RequestOnlyRead(KozuMfpMessage*) {
     if (!m_transport) {
         return nullptr;
     }
-    const kozu::exchange::ExchangeScope scope(m_transport->exchangeBound(), &m_cancel);
+    const kozu::exchange::ExchangeScope scope(m_transport->exchangeBound(), exchangeStop());
     return receiveReply(ReadMode::OnlyRead);
 }
 

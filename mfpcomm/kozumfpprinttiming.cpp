@@ -7,6 +7,7 @@ namespace kozu::printtiming {
 namespace {
 std::atomic<int> g_pollIntervalMs{kPollIntervalMs};
 std::atomic<int> g_maxStateQueries{kMaxStateQueries};
+std::atomic<int> g_maxJobMs{kMaxJobMs};
 }  // namespace
 
 int pollIntervalMs() {
@@ -17,9 +18,14 @@ int maxStateQueries() {
     return g_maxStateQueries.load();
 }
 
-void setPollingForTesting(int pollIntervalMs, int maxStateQueries) {
+int maxJobMs() {
+    return g_maxJobMs.load();
+}
+
+void setPollingForTesting(int pollIntervalMs, int maxStateQueries, int maxJobMs) {
     g_pollIntervalMs = pollIntervalMs < 0 ? kPollIntervalMs : pollIntervalMs;
     g_maxStateQueries = maxStateQueries < 1 ? kMaxStateQueries : maxStateQueries;
+    g_maxJobMs = maxJobMs < 1 ? kMaxJobMs : maxJobMs;
 }
 
 }  // namespace kozu::printtiming

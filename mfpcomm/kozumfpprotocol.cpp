@@ -45,6 +45,9 @@ constexpr ErrText kErrTexts[] = {
     {KozuMfpErrPagesMissing, "扫描文件未全部收到"},
     {KozuMfpErrOutputFolder, "输出文件夹不可用"},
     {KozuMfpErrDeviceFileName, "设备发送的文件名无法使用"},
+    {KozuMfpErrReplyUnusable, "设备回复无法识别"},
+    {KozuMfpErrPrintTimeout, "打印任务超时"},
+    {KozuMfpErrPrintDocument, "打印文件不可用"},
 };
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include "kozumfpcomm_export.h"
 
 // Shared with the device's "ErrorCode"; the library sets 9, 263, 267, 268,
-// 269, 270 and 1282 to 1286 itself in its scan operations.
+// 269, 270 and 1282 to 1286 itself in its scan operations, and 1287 to 1289
+// in printing and copying.
 enum KozuMfpErrCode : int {
     KozuMfpErrOk = 0,                 // success
     KozuMfpErrMsgFormat = 1,          // message format error
@@ -46,6 +47,9 @@ enum KozuMfpErrCode : int {
     KozuMfpErrPagesMissing = 1284,    // the scan ended with fewer files than the device announced
     KozuMfpErrOutputFolder = 1285,    // the output folder is missing or cannot take a file
     KozuMfpErrDeviceFileName = 1286,  // the device named a file in a way no file can be stored
+    KozuMfpErrReplyUnusable = 1287,   // a print or copy reply that is not the request's answer
+    KozuMfpErrPrintTimeout = 1288,    // the print job did not end within the time allowed
+    KozuMfpErrPrintDocument = 1289,   // the document is no regular file with bytes to print
 };
 
 class KOZUMFPCOMM_EXPORT KozuMfpProtoCol {

@@ -325,7 +325,8 @@ TEST(PrinterDeviceFile, PrintAndCopy) {
         start = readRequest(device);
         device.write(kozutest::replyFrame(0x8200, R"({"ErrorCode":0,"TaskId":"PRT7"})"));
         query = readRequest(device);
-        device.write(kozutest::replyFrame(0x8201, R"({"State":"FINISHED","PageCount":2})"));
+        device.write(
+            kozutest::replyFrame(0x8201, R"({"ErrorCode":0,"State":"FINISHED","PageCount":2})"));
     });
     kozu::printtiming::setPollingForTesting(5, 10);
     const std::unique_ptr<KozuMfpPrintStartResult> printed(

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -29,12 +30,12 @@ using kozutest::SimSession;
 
 constexpr quint16 kReplyOf = 0x8000;
 
-// Polling of a few milliseconds, and a bound of `maxQueries` queries, while
-// it lives.
+// Polling of a few milliseconds, and a bound of `maxQueries` queries and
+// `maxJobMs` (-1: the fixed one), while it lives.
 class ShortPrintPolling {
 public:
-    explicit ShortPrintPolling(int maxQueries = 50) {
-        kozu::printtiming::setPollingForTesting(5, maxQueries);
+    explicit ShortPrintPolling(int maxQueries = 50, int maxJobMs = -1) {
+        kozu::printtiming::setPollingForTesting(5, maxQueries, maxJobMs);
     }
     ~ShortPrintPolling() { kozu::printtiming::setPollingForTesting(-1, -1); }
     ShortPrintPolling(const ShortPrintPolling&) = delete;
@@ -222,6 +223,9 @@ TEST(PrintFile, EndOfTheJob) {
          1280, "paper jam", "tray 2", 1},
         {"error without a code", PrinterProfile().endWith("ERROR", "engine stopped", "", 0, 1),
          KozuMfpErrSystem, "engine stopped", "", 1},
+        // A code wins over the state: a job that finished with one failed.
+        {"finished with a code", PrinterProfile().endWith("FINISHED", "out of toner", "k", 266, 2),
+         266, "out of toner", "k", 2},
         {"start refused", PrinterProfile().startError(5, "module not ready", "printer"), 5,
          "module not ready", "printer", 0},
     };
@@ -261,22 +265,43 @@ TEST(PrintFile, PollingEndsWithAFailureRecord) {
         int queries;
     } cases[] = {
         {"finished in lower case", PrinterProfile().endWith("finished"), std::nullopt,
-         KozuMfpErrUnknown, "print job did not end within 7 state queries, last state finished", 7},
-        {"never ends", PrinterProfile().startedPolls(1000000), std::nullopt, KozuMfpErrUnknown,
+         KozuMfpErrPrintTimeout,
+         "print job did not end within 7 state queries, last state finished", 7},
+        {"never ends", PrinterProfile().startedPolls(1000000), std::nullopt, KozuMfpErrPrintTimeout,
          "print job did not end within 7 state queries, last state STARTED", 7},
         {"falls silent", PrinterProfile().silentAtQuery(2), std::nullopt, KozuMfpErrUnknown,
          "print state query got no reply", 2},
         {"not JSON", PrinterProfile(), SimRule(KozuMfpMsgPrintState).jsonText("STATE=FINISHED"),
-         KozuMfpErrUnknown, "print query reply is not readable", 1},
+         KozuMfpErrReplyUnusable, "print query reply is not readable", 1},
         {"not an object", PrinterProfile(), SimRule(KozuMfpMsgPrintState).jsonText("[1]"),
-         KozuMfpErrUnknown, "print query reply is not readable", 1},
+         KozuMfpErrReplyUnusable, "print query reply is not readable", 1},
         {"another type", PrinterProfile(),
          SimRule(KozuMfpMsgPrintState)
              .replyType(KozuMfpMsgScanState | kReplyOf)
              .json({{"ErrorCode", 0}, {"State", "FINISHED"}}),
-         KozuMfpErrUnknown, "print query reply of type 769 instead of 513", 1},
+         KozuMfpErrReplyUnusable, "print query reply of type 769 instead of 513", 1},
         {"task unknown to the device", PrinterProfile(),
          SimRule(KozuMfpMsgPrintState).json({{"ErrorCode", 12}, {"State", ""}}), 12, "", 1},
+        // "FINISHED" is this job's answer only with a code of 0 and no
+        // other task's id.
+        {"finished with a code", PrinterProfile(),
+         SimRule(KozuMfpMsgPrintState).json({{"ErrorCode", 12}, {"State", "FINISHED"}}), 12, "", 1},
+        {"finished for another task", PrinterProfile(),
+         SimRule(KozuMfpMsgPrintState)
+             .json({{"ErrorCode", 0}, {"State", "FINISHED"}, {"TaskId", "PRT9999-0"}}),
+         KozuMfpErrReplyUnusable, "print query reply is about task PRT9999-0, not PRT", 1},
+        {"finished without a code", PrinterProfile(),
+         SimRule(KozuMfpMsgPrintState).json({{"State", "FINISHED"}}), KozuMfpErrReplyUnusable,
+         "print query reply carries no usable ErrorCode", 1},
+        {"finished with a code in a text", PrinterProfile(),
+         SimRule(KozuMfpMsgPrintState).json({{"ErrorCode", "0"}, {"State", "FINISHED"}}),
+         KozuMfpErrReplyUnusable, "print query reply carries no usable ErrorCode", 1},
+        {"finished with a fraction", PrinterProfile(),
+         SimRule(KozuMfpMsgPrintState).jsonText(R"({"ErrorCode":0.5,"State":"FINISHED"})"),
+         KozuMfpErrReplyUnusable, "print query reply carries no usable ErrorCode", 1},
+        {"finished with a code out of range", PrinterProfile(),
+         SimRule(KozuMfpMsgPrintState).jsonText(R"({"ErrorCode":4294967296,"State":"FINISHED"})"),
+         KozuMfpErrReplyUnusable, "print query reply carries no usable ErrorCode", 1},
     };
     for (const Case& c : cases) {
         const ShortPrintPolling polling(7);
@@ -317,6 +342,11 @@ TEST(PrintFile, StartReplyThatIsNoAnswer) {
              .replyType(KozuMfpMsgDeviceState | kReplyOf)
              .json({{"ErrorCode", 0}, {"TaskId", "T1"}}),
          false, "print start reply of type 6 instead of 512"},
+        {"no code", SimRule(KozuMfpMsgPrintStart).json({{"TaskId", "T1"}}), false,
+         "print start reply carries no usable ErrorCode"},
+        {"code in a text",
+         SimRule(KozuMfpMsgPrintStart).json({{"ErrorCode", "0"}, {"TaskId", "T1"}}), false,
+         "print start reply carries no usable ErrorCode"},
     };
     for (const Case& c : cases) {
         const ShortPrintPolling polling;
@@ -328,7 +358,9 @@ TEST(PrintFile, StartReplyThatIsNoAnswer) {
         const PrintResult result(t.session.PrintFile(&param, doc.path));
         EXPECT_EQ(!result, c.none) << c.what;
         if (result) {
-            EXPECT_EQ(result->ErrorCode, KozuMfpErrUnknown) << c.what;
+            EXPECT_EQ(result->ErrorCode, KozuMfpErrReplyUnusable) << c.what;
+            EXPECT_EQ(result->Description,
+                      KozuMfpProtoCol::GetErrDescription(KozuMfpErrReplyUnusable));
             EXPECT_TRUE(result->TaskId.isEmpty()) << c.what;
             EXPECT_TRUE(result->ErrorDetails.startsWith(QString::fromUtf8(c.details))) << c.what;
         }
@@ -336,27 +368,42 @@ TEST(PrintFile, StartReplyThatIsNoAnswer) {
     }
 }
 
-// A document that cannot be opened puts nothing on the link.
-TEST(PrintFile, DocumentThatCannotBeOpenedSendsNothing) {
+// Only a regular file with bytes is printed: anything else puts nothing on
+// the link (a device file or an empty /proc file would go out as an empty
+// document).
+TEST(PrintFile, DocumentsThatCannotBePrintedSendNothing) {
     QTemporaryDir folder;
     ASSERT_TRUE(QDir(folder.path()).mkdir("folder.pdf"));
+    const Document empty = writeText(folder.filePath("empty.pdf"), QByteArray());
+    ASSERT_TRUE(QFileInfo(empty.path).isFile());
     const Document unreadable = writeText(folder.filePath("locked.pdf"), "%PDF-1.4\n");
     QFile::setPermissions(unreadable.path, QFileDevice::Permissions());
     QFile probe(unreadable.path);
     const bool lockable = !probe.open(QIODevice::ReadOnly);  // not so for root
 
-    QStringList paths{folder.filePath("missing.pdf"), folder.filePath("folder.pdf"), QString()};
+    struct Case {
+        QString path;
+        int code;
+    };
+    QVector<Case> cases{{folder.filePath("missing.pdf"), KozuMfpErrFileNotExist},
+                        {QString(), KozuMfpErrFileNotExist},
+                        {folder.filePath("folder.pdf"), KozuMfpErrPrintDocument},
+                        {empty.path, KozuMfpErrPrintDocument},
+                        {"/dev/zero", KozuMfpErrPrintDocument},
+                        {"/proc/self/status", KozuMfpErrPrintDocument}};
     if (lockable) {
-        paths << unreadable.path;
+        cases.append({unreadable.path, KozuMfpErrPrintDocument});
     }
     PrintSim t;
     ASSERT_TRUE(t.ready);
-    for (const QString& path : paths) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
         KozuMfpPrintStartParam param = printParam("pdf", "x.pdf");
-        const PrintResult result(t.session.PrintFile(&param, path));
-        ASSERT_TRUE(result) << path.toStdString();
-        EXPECT_EQ(result->ErrorCode, KozuMfpErrFileNotExist) << path.toStdString();
-        EXPECT_EQ(result->Description, KozuMfpProtoCol::GetErrDescription(KozuMfpErrFileNotExist));
+        const PrintResult result(t.session.PrintFile(&param, c.path));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->ErrorCode, c.code);
+        EXPECT_EQ(result->Description, KozuMfpProtoCol::GetErrDescription(KozuMfpErrCode(c.code)));
+        EXPECT_TRUE(result->ErrorDetails.contains(c.path)) << result->ErrorDetails.toStdString();
         EXPECT_FALSE(result->IsSuccess());
     }
     // The next request is the first frame the device sees.
@@ -365,6 +412,33 @@ TEST(PrintFile, DocumentThatCannotBeOpenedSendsNothing) {
     const auto frames = t.sim.receivedFrames();
     ASSERT_EQ(frames.size(), 1);
     EXPECT_EQ(frames.first().value("type").toInt(), KozuMfpMsgDeviceState);
+}
+
+// A device that takes its time over every state query holds the print no
+// longer than the job's time bound, whatever the number of queries.
+TEST(PrintFile, ASlowDeviceIsBoundByTime) {
+    constexpr int kJobMs = 600;
+    const ShortPrintPolling polling(1000000, kJobMs);
+    QTemporaryDir folder;
+    const Document doc = writeText(folder.filePath("a.txt"), "abc\n");
+    PrintSim t;
+    ASSERT_TRUE(t.ready);
+    ASSERT_TRUE(t.sim.addRule(
+        SimRule(KozuMfpMsgPrintState).delayMs(kJobMs / 3).jsonMerge({{"State", "STARTED"}})));
+    KozuMfpPrintStartParam param = printParam("txt", "a.txt");
+    const PrintResult result(t.session.PrintFile(&param, doc.path));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ErrorCode, KozuMfpErrPrintTimeout);
+    EXPECT_EQ(result->Description, KozuMfpProtoCol::GetErrDescription(KozuMfpErrPrintTimeout));
+    EXPECT_EQ(result->ErrorDetails,
+              QString("print job did not end within %1 ms, last state STARTED").arg(kJobMs));
+    // Each query took a third of the bound: a handful, not the query bound.
+    const int queries = t.sim.receivedFrames(KozuMfpMsgPrintState).size();
+    EXPECT_GE(queries, 3);
+    EXPECT_LE(queries, 5);
+    // The session goes on working.
+    const std::unique_ptr<KozuMfpGetDeviceStateResult> state(t.session.GetDeviceState("", true));
+    EXPECT_TRUE(state && state->IsSuccess());
 }
 
 // ------------------------------------------------------------------ copying
@@ -434,11 +508,12 @@ TEST(Copy, StartContinueEndAndCancel) {
     EXPECT_TRUE(copyState(t.sim, "CANCELED"));
 }
 
-// Whatever reply the steering calls get is read only when it answers them:
-// a reply that does not parse, or that answers another request, is a
-// failure and never 0.
+// Whatever reply the steering calls get is read only when it answers them
+// with a usable code: a reply that does not parse, answers another request,
+// or carries no code that reads as a whole number is a failure, never 0.
 TEST(Copy, SteeringReplies) {
     const QString longText = QString(3000, QChar(0x4E2D)) + "\"\\";
+    const QString unusable = KozuMfpProtoCol::GetErrDescription(KozuMfpErrReplyUnusable);
     struct Case {
         const char* what;
         std::function<SimRule(quint16)> rule;
@@ -459,23 +534,41 @@ TEST(Copy, SteeringReplies) {
                  {{"ErrorCode", "12"}, {"Description", "d"}, {"ErrorDetails", longText}});
          },
          12, true, "d", longText},
-        {"code that is no number",
+        {"code 0 as text",
          [](quint16 type) {
-             return SimRule(type).json({{"ErrorCode", "twelve"}});
+             return SimRule(type).json({{"ErrorCode", "0"}});
          },
          0, true, "", ""},
+        {"code that is no number",
+         [](quint16 type) {
+             return SimRule(type).json({{"ErrorCode", "busy"}});
+         },
+         KozuMfpErrReplyUnusable, false, unusable, "carries no usable ErrorCode"},
+        {"no code", [](quint16 type) { return SimRule(type).jsonText("{}"); },
+         KozuMfpErrReplyUnusable, false, unusable, "carries no usable ErrorCode"},
+        {"code out of range",
+         [](quint16 type) { return SimRule(type).jsonText(R"({"ErrorCode":99999999999})"); },
+         KozuMfpErrReplyUnusable, false, unusable, "carries no usable ErrorCode"},
+        {"code with a fraction",
+         [](quint16 type) { return SimRule(type).jsonText(R"({"ErrorCode":12.5})"); },
+         KozuMfpErrReplyUnusable, false, unusable, "carries no usable ErrorCode"},
+        {"code in a text out of range",
+         [](quint16 type) {
+             return SimRule(type).json({{"ErrorCode", "99999999999"}});
+         },
+         KozuMfpErrReplyUnusable, false, unusable, "carries no usable ErrorCode"},
         {"not JSON", [](quint16 type) { return SimRule(type).jsonText("ErrorCode=0"); },
-         KozuMfpErrUnknown, false, KozuMfpProtoCol::GetErrDescription(KozuMfpErrUnknown), ""},
+         KozuMfpErrReplyUnusable, false, unusable, "is not readable"},
         {"another type",
          [](quint16 type) {
              return SimRule(type)
                  .replyType(KozuMfpMsgScanCancel | kReplyOf)
                  .json({{"ErrorCode", 0}});
          },
-         KozuMfpErrUnknown, false, KozuMfpProtoCol::GetErrDescription(KozuMfpErrUnknown), ""},
+         KozuMfpErrReplyUnusable, false, unusable, "of type 772"},
         {"failure frame of type 0 carrying a plain sentence",
          [](quint16 type) { return SimRule(type).replyType(kReplyOf).jsonText("fail"); },
-         KozuMfpErrUnknown, false, KozuMfpProtoCol::GetErrDescription(KozuMfpErrUnknown), ""},
+         KozuMfpErrReplyUnusable, false, unusable, "of type 0"},
     };
     struct Call {
         quint16 type;
@@ -494,10 +587,12 @@ TEST(Copy, SteeringReplies) {
             EXPECT_EQ(result->ErrorCode, c.code) << what;
             EXPECT_EQ(result->IsReplyRead(), c.read) << what;
             EXPECT_EQ(result->Description, c.description) << what;
+            EXPECT_EQ(result->IsSuccess(), c.code == 0) << what;
             if (c.read) {
                 EXPECT_EQ(result->ErrorDetails, c.details) << what;
             } else {
-                EXPECT_FALSE(result->ErrorDetails.isEmpty()) << what;
+                EXPECT_TRUE(result->ErrorDetails.contains(c.details))
+                    << what << ": " << result->ErrorDetails.toStdString();
             }
         }
         // No reply at all: none.
@@ -524,11 +619,78 @@ TEST(Copy, StartReplies) {
     EXPECT_TRUE(noId->IsSuccess());
     EXPECT_TRUE(noId->TaskId.isEmpty());
 
-    ASSERT_TRUE(t.sim.setRules({SimRule(KozuMfpMsgCopyStart).jsonText("{\"ErrorCode\":0,")}));
-    const CopyResult broken(t.session.StartCopy(&param));
-    ASSERT_TRUE(broken);
-    EXPECT_EQ(broken->ErrorCode, KozuMfpErrUnknown);
-    EXPECT_FALSE(broken->IsSuccess());
+    // A reply that does not parse, or has no code that reads as a number.
+    for (const SimRule& rule :
+         {SimRule(KozuMfpMsgCopyStart).jsonText("{\"ErrorCode\":0,"),
+          SimRule(KozuMfpMsgCopyStart).json({{"TaskType", 2}, {"TaskId", "CPY1"}}),
+          SimRule(KozuMfpMsgCopyStart).json({{"ErrorCode", "0"}, {"TaskId", "CPY1"}}),
+          SimRule(KozuMfpMsgCopyStart).jsonText(R"({"ErrorCode":1e3,"TaskId":"CPY1"})")}) {
+        SCOPED_TRACE(rule.toJson().value("jsonText").toString().toStdString());
+        ASSERT_TRUE(t.sim.setRules({rule}));
+        const CopyResult broken(t.session.StartCopy(&param));
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->ErrorCode, KozuMfpErrReplyUnusable);
+        EXPECT_EQ(broken->Description, KozuMfpProtoCol::GetErrDescription(KozuMfpErrReplyUnusable));
+        EXPECT_FALSE(broken->IsSuccess());
+    }
+}
+
+// The scan cancel flag is not the print's or the copy's: set before or
+// while they run, it neither stops them nor makes them return none, and it
+// does not outlive them to hold up the session's next request.
+TEST(PrintCopy, TheScanCancelFlagNeitherStopsNorOutlivesThem) {
+    const ShortPrintPolling polling;
+    QTemporaryDir folder;
+    const Document doc = writeText(folder.filePath("a.txt"), "abc\n");
+    PrintSim t;
+    ASSERT_TRUE(t.ready);
+    auto sessionWorks = [&t]() {
+        EXPECT_FALSE(t.session.isCancelRequested());
+        const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
+            t.session.GetDeviceState("", true));
+        EXPECT_TRUE(state && state->IsSuccess());
+    };
+
+    // Set before.
+    KozuMfpPrintStartParam param = printParam("txt", "a.txt");
+    t.session.setCacelScanFlag(true);
+    const PrintResult printed(t.session.PrintFile(&param, doc.path));
+    ASSERT_TRUE(printed);
+    EXPECT_TRUE(printed->IsSuccess()) << printed->ToJson().toStdString();
+    const auto job = printJob(t.sim);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->value("crc32").toString(), doc.crc);
+    sessionWorks();
+
+    KozuMfpCopyStartParam copy = copyParam();
+    t.session.setCacelScanFlag(true);
+    const CopyResult started(t.session.StartCopy(&copy));
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(started->IsSuccess());
+    sessionWorks();
+    t.session.setCacelScanFlag(true);
+    const BaseResult cancelled(t.session.CancelCopy(started->TaskId));
+    ASSERT_TRUE(cancelled);
+    EXPECT_TRUE(cancelled->IsSuccess());
+    sessionWorks();
+
+    // Set while a print waits for the device's answer to a state query.
+    ASSERT_TRUE(t.sim.addRule(SimRule(KozuMfpMsgPrintState)
+                                  .nth(1)
+                                  .once()
+                                  .delayMs(kShortWaitMs / 2)
+                                  .jsonMerge({{"State", "STARTED"}})));
+    const int queriesBefore = t.sim.receivedFrames(KozuMfpMsgPrintState).size();
+    auto running = std::async(std::launch::async, [&t, &param, &doc]() {
+        return PrintResult(t.session.PrintFile(&param, doc.path));
+    });
+    ASSERT_TRUE(t.sim.waitForFrame(KozuMfpMsgPrintState, queriesBefore + 1));
+    t.session.setCacelScanFlag(true);
+    const PrintResult during = running.get();
+    ASSERT_TRUE(during);
+    EXPECT_TRUE(during->IsSuccess()) << during->ToJson().toStdString();
+    EXPECT_GE(t.sim.receivedFrames(KozuMfpMsgPrintState).size(), queriesBefore + 2);
+    sessionWorks();
 }
 
 // The Tavik family's network link carries print and copy as well.

@@ -58,9 +58,9 @@ bool DetachedTcpSocket::connectTo(const QString& host, int port, int waitMs) {
     return m_socket->waitForConnected(waitMs);
 }
 
-void DetachedTcpSocket::close(int waitMs) {
+void DetachedTcpSocket::close() {
     if (isConnected()) {
-        flushPending(waitMs);
+        m_socket->flush();
     }
     m_socket->abort();
 }

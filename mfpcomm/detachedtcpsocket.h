@@ -29,8 +29,10 @@ public:
 
     // Ends any earlier connection, then connects and waits at most waitMs.
     bool connectTo(const QString& host, int port, int waitMs);
-    // Hard close; pending output is sent first, bounded by waitMs.
-    void close(int waitMs);
+    // Hard close. Pending output goes as far as the system takes it at once:
+    // closing never waits on a peer that stopped reading (an exchange
+    // already waited for it, bounded, before it failed).
+    void close();
 
     // Bytes already received, without waiting.
     qint64 available() const { return m_socket->bytesAvailable(); }

@@ -19,7 +19,7 @@ bool KozuMfpClientTcp::ConnectDevice() {
 
 bool KozuMfpClientTcp::Disconect() {
     KOZU_COMM_INFO("tcp close");
-    m_socket.close(m_waitMs);
+    m_socket.close();
     return true;
 }
 

@@ -21,7 +21,7 @@ bool KozuMfpClientTcpTavik::ConnectDevice() {
 
 bool KozuMfpClientTcpTavik::Disconect() {
     KOZU_COMM_INFO("tavik tcp close");
-    m_socket.close(m_currentWaitMs);
+    m_socket.close();
     return true;
 }
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <zlib.h>
@@ -439,6 +441,40 @@ TEST(PrintFile, ASlowDeviceIsBoundByTime) {
     // The session goes on working.
     const std::unique_ptr<KozuMfpGetDeviceStateResult> state(t.session.GetDeviceState("", true));
     EXPECT_TRUE(state && state->IsSuccess());
+}
+
+// A peer that accepts a connection and then never reads from it.
+class DeafPeer {
+public:
+    DeafPeer() { m_server.listen(QHostAddress::LocalHost, 0); }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server;
+};
+
+// An upload the peer stopped taking fails, and closing the session then
+// does not wait for the peer once more.
+TEST(PrintFile, DisconnectAfterAStalledUploadDoesNotWaitForThePeer) {
+    QTemporaryDir folder;
+    // More than the peer's and this side's socket buffers together hold.
+    const Document doc = writePdf(folder.filePath("big.pdf"), 3000);
+    ASSERT_GT(doc.size, 24 * 1000 * 1000);
+    DeafPeer peer;
+    KozuMfpClinet session("", "127.0.0.1", peer.port(), 0, 0, {});
+    ASSERT_TRUE(session.ConnectDevice());
+    session.setTimeOutMs(kShortWaitMs, 0, 0);
+    KozuMfpPrintStartParam param = printParam("pdf", "big.pdf");
+    EXPECT_FALSE(PrintResult(session.PrintFile(&param, doc.path)));
+
+    // A wait far beyond the bound below: closing must not spend it on the peer.
+    constexpr int kLongWaitMs = 120000;
+    constexpr qint64 kPromptMs = 20000;
+    session.setTimeOutMs(kLongWaitMs, 0, 0);
+    QElapsedTimer clock;
+    clock.start();
+    session.Disconect();
+    EXPECT_LT(clock.elapsed(), kPromptMs);
 }
 
 // ------------------------------------------------------------------ copying

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, run and test.
+# Installs every Debian package the project needs to build, run and test, and
+# fetches the npm packages of the OFD reader check into a cache that the
+# build reuses, so that building needs no package registry.
 # Safe to run again: packages already present are left as they are.
 set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
 
 PACKAGES=(
   # toolchain
@@ -47,7 +50,7 @@ PACKAGES=(
   libtiff-tools
   # checks of the OFD packages: xmllint, a decimal-comma locale built from
   # the system's locale sources, and a third-party reader run in a headless
-  # browser (its npm packages come with the build)
+  # browser (its npm packages are fetched below)
   libxml2-utils locales chromium nodejs
   # USB tests: the real libusb against an emulated device
   umockdev libumockdev-dev
@@ -63,11 +66,44 @@ command -v npm >/dev/null 2>&1 || missing+=(npm)
 
 if [ "${#missing[@]}" -eq 0 ]; then
   echo "install-deps: all packages present"
-  exit 0
+else
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The OFD reader check's npm packages, at the versions and hashes pinned by
+# tests/scanner/ofdreader/package-lock.json, installed with `npm ci` into a
+# folder of their own under the user's cache, one folder per lock file (named
+# by its SHA-256). tests/scanner/CMakeLists.txt names the same folder; the
+# build and the test only read it.
+reader="$here/tests/scanner/ofdreader"
+lock_hash=$(sha256sum "$reader/package-lock.json" | cut -d ' ' -f 1)
+reader_cache="${XDG_CACHE_HOME:-$HOME/.cache}/kozu-scan-suite/ofd-reader"
+reader_modules="$reader_cache/$lock_hash"
+
+fetch_reader_packages() {
+  local work
+  mkdir -p "$reader_cache"
+  work=$(mktemp -d "$reader_cache/.install-XXXXXX")
+  chmod 755 "$work"
+  cp "$reader/package.json" "$reader/package-lock.json" "$work/"
+  if ! (cd "$work" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error); then
+    rm -rf "$work"
+    echo "install-deps: npm ci of the OFD reader packages failed; the npm registry must be" \
+      "reachable for this step (the build and the tests need it no more)" >&2
+    return 1
+  fi
+  # Moved into place whole, so that a folder that is there is complete; when
+  # another run was quicker, its folder stays.
+  mv -T "$work" "$reader_modules" 2>/dev/null || rm -rf "$work"
+  echo "install-deps: OFD reader packages installed ($reader_modules)"
+}
+
+if [ -d "$reader_modules/node_modules" ]; then
+  echo "install-deps: OFD reader packages present ($reader_modules)"
+else
+  fetch_reader_packages
+fi

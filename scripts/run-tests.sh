@@ -20,6 +20,14 @@ for build in "$@"; do
   filter=()
   [ "$build" = tsan ] && filter=(-L tsan)
   ctest --test-dir "$here/build/$build" "${filter[@]}" -j "$jobs" --output-on-failure --timeout 600 2>&1 | tee "$out"
+  # Why each skipped test was skipped: Google Test's reason follows its
+  # "Skipped" line in the log of the run.
+  log="$here/build/$build/Testing/Temporary/LastTest.log"
+  if [ -f "$log" ]; then
+    awk '/: Skipped$/ { why = 1; reason = ""; next }
+         /^\[  SKIPPED \]/ { if (why) print "skipped " $4 ": " reason; why = 0; next }
+         why { reason = reason (reason == "" ? "" : " ") $0 }' "$log"
+  fi
   summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$out" | tail -n 1)
   rm -f "$out"
   if [ -z "$summary" ]; then

@@ -255,7 +255,12 @@ private:
     bool isUsbSessionWord() const;
 
     // Pieces of the scan task.
-    kozu::scanner::ScanRequestNotes fillScanRequest(KozuScannerParam& caller);
+    // The device family and the modes a task's request and conversions
+    // follow, read once per task: the status side may rename the device
+    // (the set-up of its first report) while the task runs.
+    kozu::scanner::ScanRequestFacts scanTaskFacts() const;
+    kozu::scanner::ScanRequestNotes fillScanRequest(KozuScannerParam& caller,
+                                                    const kozu::scanner::ScanRequestFacts& facts);
     // Every way out of an exchange but a continue page: ends a continuous
     // chain, then the end handling.
     bool endExchange(bool restartPolling, bool result);
@@ -265,7 +270,8 @@ private:
     // Reports a result with a code other than 0; false for code 268, whose
     // exchange then ends without the scan time.
     bool reportScanFailure(KozuMfpGetFileResult& result, KozuMfpClinet* session);
-    QVector<QString> scanResultFiles(KozuScannerParam& caller);
+    QVector<QString> scanResultFiles(KozuScannerParam& caller,
+                                     const kozu::scanner::ScanRequestFacts& facts);
     QVector<QString> collectScanFiles(const KozuScannerParam& caller,
                                       const QVector<QString>& received);
     QVector<QString> convertForSkarn(const KozuScannerParam& caller, QVector<QString> result,
@@ -277,7 +283,6 @@ private:
     // window through sendCannotOpenFile.
     void forwardConvertWarnings(tiffCovert& covert);
     void emitScanErrMsg(const QString& text, int code);
-    bool isSkarnDevice() const;
 
     // Splits the device info and decides the device type (construction and
     // init); `noDeviceWord` marks the connection word of "no device".

@@ -91,9 +91,10 @@ QVector<QString> protocolClient::startScanTh(KozuScannerParam* pScan, const bool
     // The task works on its own copy; only an identity card's format goes
     // back into the caller's record.
     KozuScannerParam caller = *pScan;
+    const sc::ScanRequestFacts facts = scanTaskFacts();
     sc::ScanRequestNotes notes;
     if (bSet) {
-        notes = fillScanRequest(caller);
+        notes = fillScanRequest(caller, facts);
         pScan->FileFormat = caller.FileFormat;
     }
 
@@ -109,7 +110,7 @@ QVector<QString> protocolClient::startScanTh(KozuScannerParam* pScan, const bool
     }
 
     if (succeeded) {
-        result = scanResultFiles(caller);
+        result = scanResultFiles(caller, facts);
         if (notes.encryptPdfAt600) {
             emitScanErrMsg(sc::encryptPdf600Notice(sc::textLanguageFor(strLanguageShow)), -1);
         }

@@ -53,34 +53,38 @@ QString resaveAs(const QString& file, const QString& format) {
 
 }  // namespace
 
-bool protocolClient::isSkarnDevice() const {
+sc::ScanRequestFacts protocolClient::scanTaskFacts() const {
+    // One read of the name: the status side's set-up may store the name the
+    // device reports at any moment, and the request and the conversions of
+    // one task must follow the same family.
     const QString name = vonnCommon::getDeviceName();
-    // An empty name would be found in any list.
-    return !name.isEmpty() && vonnCommon::getSkarn().contains(name);
-}
-
-sc::ScanRequestNotes protocolClient::fillScanRequest(KozuScannerParam& caller) {
     sc::ScanRequestFacts facts;
     facts.deviceType = deviceType;
-    facts.skarnFamily = isSkarnDevice();
+    // An empty name would be found in any list.
+    facts.skarnFamily = !name.isEmpty() && vonnCommon::getSkarn().contains(name);
     facts.tavikListed =
-        facts.skarnFamily &&
-        vonnCommon::checkIsRightDevice(vonnCommon::getTavik(), vonnCommon::getDeviceName());
+        facts.skarnFamily && vonnCommon::checkIsRightDevice(vonnCommon::getTavik(), name);
     facts.loongarch = facts.skarnFamily && vonnCommon::isLoongarch();
 #if KOZU_WINDOWS_BUILD
     facts.idScan = vonnCommon::getIsIDScan();
 #endif
+    return facts;
+}
+
+sc::ScanRequestNotes protocolClient::fillScanRequest(KozuScannerParam& caller,
+                                                     const sc::ScanRequestFacts& facts) {
     return sc::fillScanRequest(caller, *pScanStartParam, facts);
 }
 
-QVector<QString> protocolClient::scanResultFiles(KozuScannerParam& caller) {
+QVector<QString> protocolClient::scanResultFiles(KozuScannerParam& caller,
+                                                 const sc::ScanRequestFacts& facts) {
     QVector<QString> received;
     {
         QMutexLocker locker(&mutexScanSession);
         received = vecDstFiles;
     }
 #if KOZU_WINDOWS_BUILD
-    const bool idScan = vonnCommon::getIsIDScan();
+    const bool idScan = facts.idScan;
     if (idScan) {
         CLIENT_LOG_WARN("id scan no need covert 1200 dpi");
     } else if (sc::needs1200DpiConversion(caller, idScan)) {
@@ -94,7 +98,7 @@ QVector<QString> protocolClient::scanResultFiles(KozuScannerParam& caller) {
 
     QVector<QString> result = collectScanFiles(caller, received);
     bool madePdf = false;
-    if (isSkarnDevice()) {
+    if (facts.skarnFamily) {
         result = convertForSkarn(caller, result, madePdf);
     }
     if (vonnCommon::getShowAllDevices()) {

@@ -1,7 +1,8 @@
 // An OFD package written by the client opens in a third-party reader: the
 // npm package ofd.js renders it in headless Chromium, and every page is
 // compared with its source picture (size in the reader's pixels, colours on
-// a coarse grid). Skipped only where Chromium is not installed.
+// a coarse grid). Skipped, saying why, where Chromium is not installed or
+// scripts/install-deps.sh has not fetched the reader's npm packages.
 
 #include <gtest/gtest.h>
 
@@ -32,10 +33,11 @@ TEST(OfdReader, PackageOpensInAThirdPartyReaderAndShowsThePictures) {
         GTEST_SKIP() << "Chromium is not installed (" << kChromium.toStdString() << ")";
     }
     const QString modules = QStringLiteral(KOZU_OFD_READER_MODULES);
-    ASSERT_TRUE(QFileInfo::exists(modules + QStringLiteral("/ofd.js/lib/ofd.umd.min.js")) &&
-                QFileInfo::exists(modules + QStringLiteral("/playwright-core/package.json")))
-        << "the reader's npm packages are missing in " << modules.toStdString()
-        << " (built by the target kozu_ofd_reader_modules)";
+    if (!QFileInfo::exists(modules + QStringLiteral("/ofd.js/lib/ofd.umd.min.js")) ||
+        !QFileInfo::exists(modules + QStringLiteral("/playwright-core/package.json"))) {
+        GTEST_SKIP() << "the reader's npm packages are missing in " << modules.toStdString()
+                     << ": run scripts/install-deps.sh";
+    }
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

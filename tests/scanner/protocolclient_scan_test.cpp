@@ -12,6 +12,8 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <atomic>
+#include <functional>
 #include <sstream>
 
 #include "filepattern.h"
@@ -30,6 +32,7 @@ using namespace scantest;
 const QString kNobodyAddress = QStringLiteral("127.0.3.9");
 const QString kSkarnName = QStringLiteral("Norvale.RLU-QJ8");
 const QString kCommonName = QStringLiteral("Norvale.RLU-ZZ1");
+const QString kReportedSuffix = QStringLiteral(".SIM0001");
 constexpr int kPollPauseMs = 50;
 constexpr int kPdfinfoWaitMs = 30000;
 
@@ -45,6 +48,20 @@ int pdfPages(const QString& pdf) {
         }
     }
     return -1;
+}
+
+// Waits for the condition without running this thread's event loop, so
+// that queued reports stay queued meanwhile.
+bool waitWithoutEvents(const std::function<bool()>& done, int timeoutMs = kEventWaitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.hasExpired(timeoutMs)) {
+            return false;
+        }
+        QThread::msleep(2);
+    }
+    return true;
 }
 
 class ScanTaskTest : public ::testing::Test {
@@ -68,8 +85,24 @@ protected:
     QString netInfo(const QString& name = kCommonName) const {
         return QStringLiteral("net;") + name + QStringLiteral(".A1;") + sim.address();
     }
-    // A client for the network device, with quick polling.
+    // The device answers its configuration with `name`: the first status
+    // report's set-up then keeps the family that the device info names.
+    bool reportName(const QString& name) {
+        return sim.addRule(SimRule(kConfigType)
+                               .jsonMerge({{"DeviceName", name + kReportedSuffix},
+                                           {"MfpModelType", name.section(QLatin1Char('.'), 1, 1)},
+                                           {"LocalIp", sim.address()}}));
+    }
+    // A client for the network device, with quick polling. The device
+    // reports the same name, so that what the status side learns from it
+    // never changes the family a scan is asked for.
     std::unique_ptr<protocolClient> makeClient(const QString& name = kCommonName) {
+        EXPECT_TRUE(reportName(name)) << str(sim.errorString());
+        return pollingClient(name);
+    }
+    // A client for the network device, with quick polling, whatever name
+    // the device reports.
+    std::unique_ptr<protocolClient> pollingClient(const QString& name) {
         auto client = std::make_unique<protocolClient>(netInfo(name));
         client->setStatusPollTiming({kPollPauseMs, kPollPauseMs, kPollPauseMs});
         vonnCommon::setDeviceInfo(netInfo(name));
@@ -218,6 +251,39 @@ TEST_F(ScanTaskTest, StartScanSlotRunsTheTaskOnThePoolAndSendsTheFiles) {
     EXPECT_EQ(delivered.first().size(), 3);
     EXPECT_EQ(waits, (QVector<bool>{true, false}));
     EXPECT_EQ(framesOf(sim, kScanStartType), 1);
+}
+
+// Found as a Skarn device, the device names a common model in its
+// configuration; the status side learns that name from its first report
+// while a scan task runs, after the task has made its request. The task
+// converts what it asked for: the TIFF it asked for instead of a PDF is
+// joined into the PDF the user chose.
+TEST_F(ScanTaskTest, ANameLearntDuringTheTaskChangesNotHowItsFilesAreConverted) {
+    ASSERT_TRUE(reportName(kCommonName)) << str(sim.errorString());
+    auto client = pollingClient(kSkarnName);
+    std::atomic<bool> pausing{false};
+    QObject::connect(
+        client.get(), &protocolClient::doStopScanQueryThread, client.get(),
+        [&pausing] { pausing = true; }, Qt::DirectConnection);
+    // The first state request is out: its report, and the set-up that it
+    // runs, wait in this thread's queue until this thread spins again.
+    ASSERT_TRUE(sim.waitForFrame(kStateType, 1, kEventWaitMs).has_value());
+    KozuScannerParam param = scanRecord(QStringLiteral("pdf"), 300);
+    auto task = startScan(*client, param, out(), netInfo(kSkarnName));
+    // The task pauses polling once its request is made; the queued report
+    // reaches the client only then, while the task waits for the pause.
+    ASSERT_TRUE(waitWithoutEvents([&pausing] { return pausing.load(); }));
+    ASSERT_TRUE(task->wait(kScanWaitMs));
+    spinFor(50);
+
+    EXPECT_EQ(framesOf(sim, kConfigType), 1);
+    EXPECT_EQ(str(vonnCommon::getDeviceName()), str(kCommonName));
+    EXPECT_EQ(str(lastStart().value("FileFormat").toString()), "tiff");
+    const QVector<QString> result = task->result();
+    EXPECT_EQ(joined(namesOf(result)), "page.pdf");
+    EXPECT_EQ(joined(namesIn(out())), "page.pdf");
+    ASSERT_EQ(result.size(), 1);
+    EXPECT_EQ(pdfPages(result.first()), 3);
 }
 
 }  // namespace

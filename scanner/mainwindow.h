@@ -320,6 +320,9 @@ public slots:
 #endif
     void slotCacelScanQuit(bool bStopTimer);
     void slotTimerCacelScan();
+    // What the user is to be told about the running job's files (the 1200
+    // dpi output kept at 600 dpi); shown once the files are listed.
+    void slotScanNotice(QString text);
 
     // Scan progress and push scan.
     void stepOne();
@@ -731,6 +734,12 @@ private:
     void runScanTask();
     void handleScanFailure();
     void endScanJob();
+    // The job's notices: kept until its files are listed, then shown in one
+    // box (or with the box of a file the list cannot open).
+    void addScanNotice(const QString& text);
+    void showScanNotice();
+    // `text` with the pending notices before it; they are told then.
+    QString withScanNotice(const QString& text);
     void cropFirstPage(int resolution);
     void runSelfTest();
     void showScanTestResult(int result);
@@ -741,6 +750,7 @@ private:
     void refreshScanButton();
 
     ScanTaskRunner m_scanTaskRunner;
+    QString m_scanNotice;
     QString m_testConfigFolder;
     QFuture<QVector<QString>> futureScan;
     QString strLastFileName;

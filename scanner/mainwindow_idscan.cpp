@@ -1,7 +1,8 @@
 // The identity-card scan of the Windows flavour: the mode switch, the tips
 // before each side of the card, the second job for the back, and the join
 // of the two pages into one picture, enlarged at 600 and 1200 dpi with the
-// image tool in the program folder.
+// image tool in the program folder (the user is told when that could not be
+// done).
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include "kozuscanconst.h"
 #include "mainwindow.h"
 #include "picturelist.h"
+#include "protocol/enlargenotice.h"
 #include "protocol/postscan.h"
 #include "protocol/protocolclient.h"
 #include "ui_mainwindow.h"
@@ -41,6 +43,12 @@ const QString kEnlargedQuality = QStringLiteral("50%");
 const QString kTempResizeName = QStringLiteral("temp-resize.jpeg");
 // Highest "(n)" tried for a joined file whose name is taken.
 constexpr int kMaxJoinedNameSuffix = 9999;
+
+// The image tool: the one a check put in, or magick/magick.exe in the
+// program folder.
+QString imageToolOf(const QString& chosen) {
+    return chosen.isEmpty() ? kozu::scanner::postscan::magickProgram() : chosen;
+}
 
 // "<folder>/<base>_idScan.<suffix>" of the back page, or its first free
 // "(n)" form: an earlier card's file is never replaced.
@@ -242,18 +250,28 @@ bool MainWindow::idScanjpgCovert() {
     }
 
     const int resolution = pScanParamEn->Resolution;
+    bool enlarged = true;
     if (resolution == kResolution600) {
-        if (resizePic(joined, kScale600)) {
+        enlarged = resizePic(joined, kScale600);
+        if (enlarged) {
             CLIENT_LOG_INFO("600 dpi resize sucees");
         } else {
             CLIENT_LOG_WARN("600 dpi resize fail use ori pic");
         }
     } else if (resolution == kResolution1200) {
-        if (resizePic(joined, kScale1200)) {
+        enlarged = resizePic(joined, kScale1200);
+        if (enlarged) {
             CLIENT_LOG_INFO("1200 dpi resize sucees");
         } else {
             CLIENT_LOG_WARN("1200 dpi resize fail use ori pic");
         }
+    }
+    if (!enlarged) {
+        // Told once the joined picture is shown; a missing tool is named.
+        const QString program = imageToolOf(m_imageTool);
+        const QString missing = QFileInfo(program).isFile() ? QString() : program;
+        addScanNotice(kozu::scanner::idCardNotEnlargedNotice(
+            kozu::scanner::textLanguageFor(strUiLanguage), missing));
     }
 
     if (!QFileInfo(joined).isFile()) {
@@ -270,7 +288,7 @@ bool MainWindow::idScanjpgCovert() {
 
 bool MainWindow::resizePic(QString path, QString scale) {
     namespace postscan = kozu::scanner::postscan;
-    const QString program = m_imageTool.isEmpty() ? postscan::magickProgram() : m_imageTool;
+    const QString program = imageToolOf(m_imageTool);
     const QString work = postscan::conversionFolder();
     if (!vonnCommon::coverFileToPath({path}, work, true)) {
         CLIENT_LOG_WARN("id scan work copy of {} not made", path.toStdString());

@@ -105,8 +105,8 @@ bool MainWindow::startImageProc(QString firstFilePath) {
             return false;
         }
         if (loaded.pictures.isEmpty()) {
-            QMessageBox::warning(this, texts.strWarn, texts.strOpenFailOrNotSupported,
-                                 QMessageBox::Ok);
+            QMessageBox::warning(this, texts.strWarn,
+                                 withScanNotice(texts.strOpenFailOrNotSupported), QMessageBox::Ok);
             CLIENT_LOG_INFO("image not find or not support in {}", firstFilePath.toStdString());
             return false;
         }
@@ -126,7 +126,8 @@ bool MainWindow::startImageProc(QString firstFilePath) {
         }
         if (loaded.failedIndex >= 0) {
             const QString path = vecOutFilePaths.at(loaded.failedIndex);
-            QMessageBox::warning(this, texts.strWarn, path + texts.strOpenFailOrNotSupported,
+            QMessageBox::warning(this, texts.strWarn,
+                                 withScanNotice(path + texts.strOpenFailOrNotSupported),
                                  QMessageBox::Ok);
             CLIENT_LOG_INFO("mage not find in {}", path.toStdString());
             return false;

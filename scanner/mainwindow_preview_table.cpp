@@ -65,11 +65,21 @@ void MainWindow::showTableView(cv::Mat mat, QString codeName, QString imageName,
     }
     const int factor = pictures::attributeFactor(iPicScale, isLocalPic, codeName);
     CLIENT_LOG_INFO("pic scale is {}", factor);
-    const int resolution = pScanParamEn ? pScanParamEn->Resolution : 0;
-    const QSize size = pictures::attributeSize(mat.rows, mat.cols, factor, resolution);
+    const bool pdf = dstFileSuffix == QLatin1String("pdf");
+    QSize size;
+    if (!pdf && !isLocalPic && !codeName.contains(isOpecvPic)) {
+        // A scanned picture: the size of the file the user has, read from
+        // its header; the list's matrix is reduced, and at 1200 dpi it may
+        // be a 600 dpi copy of that file.
+        const int page = pictures::isTiffSuffix(dstFileSuffix) ? row : 0;
+        size = pictures::attributeFileSize(strOutPutPath, imageName, page);
+    }
+    if (!size.isValid()) {
+        size = pictures::attributeSize(mat.rows, mat.cols, factor);
+    }
     QString height = QString::number(size.height());
     QString width = QString::number(size.width());
-    if (dstFileSuffix == QLatin1String("pdf")) {
+    if (pdf) {
         height.clear();
         width.clear();
     }

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 #include "boxowner.h"
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
@@ -141,12 +143,44 @@ void MainWindow::getOutPutFilePath(QVector<QString> vecFilePath) {
 #else
     startImageProc(strScanFilePath);
 #endif
+    showScanNotice();
     ui->progressBarScan->setValue(ui->progressBarScan->maximum());
     endScanJob();
     runSelfTest();
 }
 
+void MainWindow::slotScanNotice(QString text) {
+    CLIENT_LOG_INFO("scan notice {}", text.toStdString());
+    addScanNotice(text);
+}
+
+void MainWindow::addScanNotice(const QString& text) {
+    if (text.isEmpty() || m_scanNotice.contains(text)) {
+        return;
+    }
+    if (!m_scanNotice.isEmpty()) {
+        m_scanNotice += QLatin1Char('\n');
+    }
+    m_scanNotice += text;
+}
+
+QString MainWindow::withScanNotice(const QString& text) {
+    if (m_scanNotice.isEmpty()) {
+        return text;
+    }
+    return std::exchange(m_scanNotice, QString()) + QStringLiteral("\n\n") + text;
+}
+
+void MainWindow::showScanNotice() {
+    if (m_scanNotice.isEmpty()) {
+        return;
+    }
+    showMessagebox(stLanguageShow.strTip, std::exchange(m_scanNotice, QString()));
+}
+
 void MainWindow::handleScanFailure() {
+    // Notices are about files; a job without files has none to tell.
+    m_scanNotice.clear();
     ui->progressBarScan->setValue(ui->progressBarScan->minimum());
 #if KOZU_WINDOWS_BUILD
     if (iIDScanType > 0) {

@@ -1,7 +1,7 @@
 // The main window's connections with the protocol client and the settings
 // dialog, made by the set-up. All objects live in the GUI thread, so every
-// connection runs directly, except for the conversion warning, which the
-// protocol client may send from a scan task's thread.
+// connection runs directly, except for the conversion warning and the scan
+// notices, which the protocol client may send from a scan task's thread.
 
 #include "convertwarning.h"
 #include "mainwindow.h"
@@ -27,6 +27,7 @@ void MainWindow::connectProtocolClient() {
     connect(client, &protocolClient::sigSendErrMsgShowUi, this, &MainWindow::slotShowScanErrMsgUi);
     connect(client, &protocolClient::sendCannotOpenFile, this,
             [](const QString& path) { kozu::scanner::showCannotOpenFileBox(path); });
+    connect(client, &protocolClient::sigSendScanNotice, this, &MainWindow::slotScanNotice);
 }
 
 void MainWindow::connectSettingsBeforeLoad() {

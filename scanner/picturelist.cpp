@@ -18,7 +18,6 @@ namespace {
 // Resolutions (dpi) at which the divisor tables change.
 constexpr int kTiffFullSizeMaxDpi = 400;
 constexpr int kMidMaxDpi = 600;
-constexpr int kHighDpi = 1200;
 // TIFF page counts at 401 to 600 dpi.
 constexpr int kTiffFullSizeMaxPages = 20;
 constexpr int kTiffHalfMaxPages = 30;
@@ -196,14 +195,20 @@ int attributeFactor(int listDivisor, bool localPicture, const QString& codeName)
     return listDivisor;
 }
 
-QSize attributeSize(int rows, int cols, int factor, int resolution) {
-    int height = rows * factor;
-    int width = cols * factor;
-    if (resolution == kHighDpi) {
-        height *= 2;
-        width *= 2;
+QSize attributeSize(int rows, int cols, int factor) {
+    return QSize(cols * factor, rows * factor);
+}
+
+QSize attributeFileSize(const QString& outputFolder, const QString& imageName, int page) {
+    if (outputFolder.isEmpty() || imageName.isEmpty()) {
+        return QSize();
     }
-    return QSize(width, height);
+    QImageReader reader(outputFolder + QLatin1Char('/') + imageName);
+    reader.setDecideFormatFromContent(true);
+    if (page > 0 && !reader.jumpToImage(page)) {
+        return QSize();
+    }
+    return reader.size();
 }
 
 QString pointerTip(QPointF pos, const QColor& colour) {

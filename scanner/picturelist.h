@@ -117,8 +117,15 @@ QStringList attributeLabelsFor(const QString& language);
 // isOpecvPic).
 int attributeFactor(int listDivisor, bool localPicture, const QString& codeName);
 // Height and width shown for a listed matrix of rows by cols: times the
-// factor, doubled at 1200 dpi.
-QSize attributeSize(int rows, int cols, int factor, int resolution);
+// factor. The table shows this only where it cannot read the size of the
+// picture's own file (attributeFileSize).
+QSize attributeSize(int rows, int cols, int factor);
+// The pixel size the attribute table shows for a scanned picture: that of
+// the file named `imageName` in the output folder (page `page` of a TIFF),
+// which is the file the user gets, also where the list shows a reduced
+// picture or a 600 dpi copy of a 1200 dpi file. Invalid when it cannot be
+// read there.
+QSize attributeFileSize(const QString& outputFolder, const QString& imageName, int page);
 
 // The preview's pointer report: the view's tool tip and the scale label.
 QString pointerTip(QPointF pos, const QColor& colour);

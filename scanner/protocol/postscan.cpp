@@ -2,8 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QProcess>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <utility>
 
 namespace kozu::scanner::postscan {
 
@@ -157,6 +163,102 @@ QStringList magickTiffDisplayArguments(const QString& tiff1200, const QString& d
             QStringLiteral("-quality"),
             QStringLiteral("20%"),
             displayCopy};
+}
+
+QSize picturePixelSize(const QString& file, int page) {
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    if (page > 0 && !reader.jumpToImage(page)) {
+        return QSize();
+    }
+    return reader.size();
+}
+
+bool allEnlarged(const QVector<QString>& files, const QVector<QString>& copies) {
+    if (files.size() != copies.size()) {
+        return false;
+    }
+    for (int i = 0; i < files.size(); ++i) {
+        const QSize before = picturePixelSize(copies.at(i));
+        if (!before.isValid() || picturePixelSize(files.at(i)) != before * 2) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool holdsEnlargedPages(const QString& file, const QVector<QString>& copies) {
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    if (copies.isEmpty() || reader.imageCount() != copies.size()) {
+        return false;
+    }
+    // The tool takes the pictures in its own order: the sizes are compared
+    // as sets.
+    const auto byArea = [](const QSize& a, const QSize& b) {
+        return std::make_pair(a.width(), a.height()) < std::make_pair(b.width(), b.height());
+    };
+    QVector<QSize> wanted;
+    QVector<QSize> pages;
+    for (int i = 0; i < copies.size(); ++i) {
+        const QSize before = picturePixelSize(copies.at(i));
+        if (!before.isValid() || (i > 0 && !reader.jumpToImage(i))) {
+            return false;
+        }
+        wanted.append(before * 2);
+        pages.append(reader.size());
+    }
+    std::sort(wanted.begin(), wanted.end(), byArea);
+    std::sort(pages.begin(), pages.end(), byArea);
+    return pages == wanted;
+}
+
+QSet<QString> entriesOf(const QString& folder) {
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
+    return QSet<QString>(names.begin(), names.end());
+}
+
+QVector<QString> leftoversOf(const QString& folder, const QSet<QString>& before,
+                             const QVector<QString>& files) {
+    QStringList stems;
+    for (const QString& file : files) {
+        stems << fileNameOf(basePathOf(file));
+    }
+    QVector<QString> left;
+    const QDir dir(folder);
+    for (const QString& name : entriesOf(folder)) {
+        if (before.contains(name) || !QFileInfo(dir.filePath(name)).isFile()) {
+            continue;
+        }
+        for (const QString& stem : qAsConst(stems)) {
+            if (!stem.isEmpty() && name.startsWith(stem)) {
+                left.append(dir.filePath(name));
+                break;
+            }
+        }
+    }
+    return left;
+}
+
+bool replaceWithCopy(const QString& copy, const QString& target) {
+    QFile in(copy);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(kCopyChunkBytes);
+        if ((chunk.isEmpty() && in.error() != QFileDevice::NoError) ||
+            out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
 }
 
 QString conversionFolder() {

@@ -6,6 +6,8 @@
 // never through a shell.
 
 #include <QByteArray>
+#include <QSet>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -21,6 +23,8 @@ inline constexpr int kProgramFinishWaitMs = 30000;
 inline constexpr int kMagickFinishWaitMs = 10 * 60 * 1000;
 // Wait for a program that was killed at its bound to go.
 inline constexpr int kKillWaitMs = 5000;
+// A file copied back into place is read and written this much at a time.
+inline constexpr qint64 kCopyChunkBytes = 64 * 1024;
 
 inline const QString kGhostscriptProgram = QStringLiteral("gs");
 inline const QString kPdfinfoProgram = QStringLiteral("pdfinfo");
@@ -74,6 +78,26 @@ Magick1200Plan magick1200PlanFor(const QString& fileFormat, const QString& first
                                  const QString& conversionFolder, const QString& dstPath);
 // The second run that makes the small display copy of a 1200 dpi TIFF.
 QStringList magickTiffDisplayArguments(const QString& tiff1200, const QString& displayCopy);
+
+// The pixel size of a picture file (page `page` of a multi-page file) as its
+// header tells it; invalid when it cannot be read.
+QSize picturePixelSize(const QString& file, int page = 0);
+// Each picture in `files` is now twice as wide and high as its copy in
+// `copies` (same order).
+bool allEnlarged(const QVector<QString>& files, const QVector<QString>& copies);
+// The multi-page file holds one page for each copy, each twice as wide and
+// high as its copy.
+bool holdsEnlargedPages(const QString& file, const QVector<QString>& copies);
+// The names of the entries of `folder`.
+QSet<QString> entriesOf(const QString& folder);
+// The files in `folder` that are not among `before` and whose names begin
+// with the base name of one of `files`: what a failed run over those files
+// left there.
+QVector<QString> leftoversOf(const QString& folder, const QSet<QString>& before,
+                             const QVector<QString>& files);
+// Puts `copy` in place of `target` as one step: the target is replaced only
+// by the whole copy.
+bool replaceWithCopy(const QString& copy, const QString& target);
 
 // The user's temporary folder and "/kozuScan/tmpFiles/".
 QString conversionFolder();

@@ -96,6 +96,15 @@ public:
     // every output was verified.
     bool bDoCovert1200DpiPic(const QVector<QString>& files, QString dstPath, QString fileFormat,
                              QVector<QString>& outFiles);
+    // The image tool of the 1200 dpi conversion (by default magick/magick.exe
+    // in the program folder) and the bound of each of its runs; checks put
+    // fakes and shorter bounds in.
+    void setImageTool(const QString& program) {
+        imageTool.set(program);
+    }
+    void setImageToolWaitMs(int ms) {
+        imageToolWaitMs = ms;
+    }
     // The JPEG pages of a PDF; the PDF alone when the pages could not all be
     // made (it is then kept).
     QVector<QString> convertPdfToJpg(QString pdfPath, QString resolution);
@@ -181,6 +190,10 @@ signals:
     // A conversion of the scan's files could not create the PDF `path`.
     // Emitted on the thread that converts.
     void sendCannotOpenFile(QString path);
+    // What the user is to be told about the scan's files once they are
+    // listed (the 1200 dpi output kept at 600 dpi). Emitted by the scan task,
+    // before it returns its list.
+    void sigSendScanNotice(QString text);
 
 private slots:
     bool doGetThreadSearhScanStatus(bool isConnet);
@@ -283,6 +296,9 @@ private:
     // window through sendCannotOpenFile.
     void forwardConvertWarnings(tiffCovert& covert);
     void emitScanErrMsg(const QString& text, int code);
+    // Tells the user that the 1200 dpi output was not made and the 600 dpi
+    // pages are kept; `missingTool` names a missing image tool.
+    void tell1200DpiNotMade(const QString& missingTool = QString());
 
     // Splits the device info and decides the device type (construction and
     // init); `noDeviceWord` marks the connection word of "no device".
@@ -360,4 +376,7 @@ private:
     mutable QMutex mutexQueryRuns;
     // Set by the destructor: pending state reports are only released.
     std::atomic<bool> isClosing{false};
+    // The image tool and its bound (0: the default); see setImageTool.
+    kozu::scanner::Guarded<QString> imageTool;
+    std::atomic<int> imageToolWaitMs{0};
 };

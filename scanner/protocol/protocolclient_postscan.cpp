@@ -10,6 +10,7 @@
 
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
+#include "protocol/enlargenotice.h"
 #include "protocol/postscan.h"
 #include "protocol/protocolclient.h"
 
@@ -39,8 +40,9 @@ QString commandText(const QString& program, const QStringList& arguments) {
     return (QStringList{program} + arguments).join(QLatin1Char(' '));
 }
 
-ps::ProgramRun runMagick(const QString& program, const QStringList& arguments) {
-    return ps::runProgram(program, arguments, ps::kProgramStartWaitMs, ps::kMagickFinishWaitMs);
+ps::ProgramRun runMagick(const QString& program, const QStringList& arguments, int finishWaitMs) {
+    return ps::runProgram(program, arguments, ps::kProgramStartWaitMs,
+                          finishWaitMs > 0 ? finishWaitMs : ps::kMagickFinishWaitMs);
 }
 
 }  // namespace
@@ -60,30 +62,41 @@ bool protocolClient::bDoCovert1200DpiPic(const QVector<QString>& files, QString 
     CLIENT_LOG_INFO("file no subfix is {}", base.toStdString());
     const ps::Magick1200Plan plan = ps::magick1200PlanFor(fileFormat, first, folder, dstPath);
 
-    const QString program = ps::magickProgram();
+    const QString chosen = imageTool.get();
+    const QString program = chosen.isEmpty() ? ps::magickProgram() : chosen;
     if (!QFileInfo(program).isFile()) {
         CLIENT_LOG_WARN("not find exe Magick {}", program.toStdString());
+        tell1200DpiNotMade(program);
         return false;
     }
-    if (!copied) {
+    QVector<QString> copies;
+    for (const QString& file : files) {
+        copies.append(folder + ps::fileNameOf(file));
+    }
+    if (!copied || !allWritten(copies)) {
         CLIENT_LOG_WARN("copy to {} fail, no 1200 dpi conversion", folder.toStdString());
+        tell1200DpiNotMade();
         return false;
     }
 
+    // What the folder held before the run: a run that fails leaves nothing
+    // of its own there.
+    const QSet<QString> before = ps::entriesOf(dstPath);
     CLIENT_LOG_WARN("dstPicPath str is {}", plan.output.toStdString());
     CLIENT_LOG_WARN("magick cmd str is {}", commandText(program, plan.arguments).toStdString());
-    const ps::ProgramRun run = runMagick(program, plan.arguments);
+    const ps::ProgramRun run = runMagick(program, plan.arguments, imageToolWaitMs);
     CLIENT_LOG_WARN("magick.exe do ret {}",
                     QString::fromLocal8Bit(run.output).toUpper().toStdString());
     if (!run.succeeded()) {
         CLIENT_LOG_WARN("magick.exe fail started {} finished {} exit {}", run.started, run.finished,
                         run.exitCode);
-        return true;
     }
 
+    bool made = false;
     switch (plan.kind) {
         case ps::Magick1200Kind::Pdf:
-            if (!isPdfFile(plan.output)) {
+            made = run.succeeded() && isPdfFile(plan.output);
+            if (!made) {
                 CLIENT_LOG_WARN("1200 dpi pdf not written {}", plan.output.toStdString());
                 break;
             }
@@ -91,14 +104,15 @@ bool protocolClient::bDoCovert1200DpiPic(const QVector<QString>& files, QString 
             outFiles = {plan.output};
             break;
         case ps::Magick1200Kind::Tiff: {
-            if (!allWritten({plan.output})) {
+            made = run.succeeded() && ps::holdsEnlargedPages(plan.output, copies);
+            if (!made) {
                 CLIENT_LOG_WARN("1200 dpi tif not written {}", plan.output.toStdString());
                 break;
             }
             const QString display = folder + ps::fileNameOf(base) + QStringLiteral(".tif");
             const QStringList arguments = ps::magickTiffDisplayArguments(plan.output, display);
             CLIENT_LOG_INFO("resize tif cmd is {}", commandText(program, arguments).toStdString());
-            const ps::ProgramRun resize = runMagick(program, arguments);
+            const ps::ProgramRun resize = runMagick(program, arguments, imageToolWaitMs);
             CLIENT_LOG_WARN("magick.exe do tif reszie ret {}",
                             QString::fromLocal8Bit(resize.output).toUpper().toStdString());
             CLIENT_LOG_INFO("clear src files");
@@ -108,21 +122,45 @@ bool protocolClient::bDoCovert1200DpiPic(const QVector<QString>& files, QString 
             break;
         }
         case ps::Magick1200Kind::Jpeg: {
-            QVector<QString> copies;
-            for (const QString& file : files) {
-                const QString copy = folder + ps::fileNameOf(file);
+            // The tool writes over the received pictures; each must now be
+            // its copy enlarged, or every one goes back to the copy.
+            made = run.succeeded() && ps::allEnlarged(files, copies);
+            if (!made) {
+                CLIENT_LOG_WARN("1200 dpi jpeg not written, the 600 dpi pages go back");
+                for (int i = 0; i < files.size(); ++i) {
+                    if (!ps::replaceWithCopy(copies.at(i), files.at(i))) {
+                        CLIENT_LOG_WARN("put back {} fail", files.at(i).toStdString());
+                    }
+                }
+                break;
+            }
+            for (const QString& copy : qAsConst(copies)) {
                 CLIENT_LOG_INFO("tmp jpeg push {}", copy.toStdString());
-                copies.append(copy);
             }
-            if (allWritten(copies)) {
-                outFiles = copies;
-            }
+            outFiles = copies;
             break;
         }
         case ps::Magick1200Kind::Other:
+            made = run.succeeded();
             break;
     }
+    if (!made) {
+        // Files the failed run began (its output, its temporary files beside
+        // the pages) are no output of the scan.
+        for (const QString& left : ps::leftoversOf(dstPath, before, files)) {
+            CLIENT_LOG_WARN("remove {} of the failed run", left.toStdString());
+            QFile::remove(left);
+        }
+        tell1200DpiNotMade();
+    }
     return true;
+}
+
+void protocolClient::tell1200DpiNotMade(const QString& missingTool) {
+    const QString text = kozu::scanner::dpi1200NotMadeNotice(
+        kozu::scanner::textLanguageFor(strLanguageShow), missingTool);
+    CLIENT_LOG_WARN("1200 dpi output not made: {}", text.toStdString());
+    emit sigSendScanNotice(text);
 }
 
 QVector<QString> protocolClient::convertPdfToJpg(QString pdfPath, QString resolution) {

@@ -23,6 +23,10 @@ namespace {
 
 // Factor of the in-process 1200 dpi scaling.
 constexpr int kScaleFactor1200 = 2;
+// Only the Linux build enlarges pages in this process; the Windows build's
+// scaling does nothing (an identity card is enlarged when its sides are
+// joined), so its failure tells nothing.
+constexpr bool kScalesInProcess = !KOZU_WINDOWS_BUILD;
 
 // The received JPEG re-saved as `format` beside it; the path of the new
 // file, or empty when it could not be written (the JPEG then stays).
@@ -166,7 +170,10 @@ QVector<QString> protocolClient::convertForSkarn(const KozuScannerParam& caller,
         }
         if (at1200) {
             CLIENT_LOG_WARN("jpeg scale to 1200");
-            tiffCovert().jpegScale(result, kScaleFactor1200);
+            const bool scaled = tiffCovert().jpegScale(result, kScaleFactor1200);
+            if (!scaled && kScalesInProcess && !result.isEmpty()) {
+                tell1200DpiNotMade();
+            }
         }
     } else if (format == sc::kFormatPdf) {
         QString pdfPath;
@@ -179,6 +186,8 @@ QVector<QString> protocolClient::convertForSkarn(const KozuScannerParam& caller,
             if (converted) {
                 delFiles(result);
                 result = {pdfPath};
+            } else if (kScalesInProcess && !result.isEmpty()) {
+                tell1200DpiNotMade();
             }
         } else {
             CLIENT_LOG_WARN("600 dpi jpg to pdf");
@@ -190,7 +199,10 @@ QVector<QString> protocolClient::convertForSkarn(const KozuScannerParam& caller,
         if (at1200) {
             CLIENT_LOG_WARN("1200 dpi tif to tif");
             QString path;
-            tiffCovert().tiffScale(result, path, kScaleFactor1200);
+            if (!tiffCovert().tiffScale(result, path, kScaleFactor1200) && kScalesInProcess &&
+                !result.isEmpty()) {
+                tell1200DpiNotMade();
+            }
         } else {
             CLIENT_LOG_WARN("600 dpi tif to tif");
         }

@@ -2,7 +2,8 @@
 // with a scan task of the test that writes synthetic pages: the tips dialog,
 // the flow of the two sides, giving a card up, the join's geometry and
 // failures, and the enlargement with the image tool (the shipped launcher
-// and fakes that succeed, fail, are missing or hang).
+// and fakes that succeed, fail, are missing or hang) with the box that tells
+// the user when it was not made.
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +27,7 @@
 #include "mainwindow.h"
 #include "mainwindowtestkit.h"
 #include "modalboxes.h"
+#include "protocol/enlargenotice.h"
 #include "protocol/postscan.h"
 #include "protocol/protocolclient.h"
 #include "setting.h"
@@ -434,6 +436,45 @@ private slots:
             QCOMPARE(QImage(target).size(), QSize(100, 60));
         } else if (!blockTarget) {
             QCOMPARE(QImage(target).size(), QSize(50, 30));
+        }
+    }
+
+    // A card whose enlargement was not made is shown at its size with one
+    // box in the user's language, which names a missing tool; an enlarged
+    // card is shown without one.
+    void aCardNotEnlargedIsTold_data() {
+        QTest::addColumn<QByteArray>("script");  // "absent": no tool at all
+        QTest::addColumn<bool>("enlarged");
+        QTest::newRow("enlarged") << QByteArray("#!/bin/sh\nexec " KOZU_MAGICK_LAUNCHER " \"$@\"\n")
+                                  << true;
+        QTest::newRow("missing") << QByteArray("absent") << false;
+        QTest::newRow("fails") << QByteArray("#!/bin/sh\nexit 1\n") << false;
+    }
+    void aCardNotEnlargedIsTold() {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, enlarged);
+        const QString program = script == "absent" ? tools.filePath(QStringLiteral("absent"))
+                                                   : tool("card tool", script);
+        QVERIFY(!program.isEmpty());
+        window->setImageTool(program);
+        record()->Resolution = 600;
+        const QSize pageSize(80, 60);
+        pagesByCall = {{twoColourPage(pageSize, kRed, kGreen)},
+                       {twoColourPage(pageSize, kBlue, kYellow)}};
+        window->slotIDScan(true);
+        TipsAnswers answers({TipsAnswers::confirm, TipsAnswers::confirm});
+        ModalBoxes boxes;
+        press();
+        QCOMPARE(calls.load(), 2);
+        QCOMPARE(window->scanFiles().size(), 1);
+        QCOMPARE(QImage(window->scanFiles().first()).size(), enlarged ? pageSize * 2 : pageSize);
+        if (enlarged) {
+            QCOMPARE(boxes.texts, QStringList());
+        } else {
+            const QString missing = script == "absent" ? program : QString();
+            QCOMPARE(boxes.texts, QStringList{kozu::scanner::idCardNotEnlargedNotice(
+                                      kozu::scanner::TextLanguage::English, missing)});
+            QCOMPARE(boxes.titles, QStringList{QStringLiteral("tip")});
         }
     }
 

@@ -145,12 +145,11 @@ private slots:
         QCOMPARE(child<QGraphicsView>(window.get(), "graphicsView")->scene(), window->picScene);
         QCOMPARE(window->qImageSrc.size(), shownSize(QSize(640, 480)));
 
-        // The table tells the file's size, from the reduced matrix.
-        const int divisor = window->iPicScale;
+        // The table tells the file's own size, whatever the list reduced.
         QCOMPARE(value(0), u8("原始图_1"));
         QCOMPARE(value(1), QStringLiteral("s1.jpg"));
-        QCOMPARE(value(2), QString::number((480 / divisor) * divisor));
-        QCOMPARE(value(3), QString::number((640 / divisor) * divisor));
+        QCOMPARE(value(2), QStringLiteral("480"));
+        QCOMPARE(value(3), QStringLiteral("640"));
         QCOMPARE(table()->model()->index(2, 0).data().toString(), u8("高度:"));
 
         // A click makes another picture current, once the scan button is

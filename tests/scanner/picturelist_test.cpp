@@ -343,16 +343,9 @@ TEST(PictureListTurn, QuarterTurnsFollowTheScreen) {
 }
 
 TEST(PictureListTexts, AttributesAndPointer) {
-    struct Size {
-        int rows, cols, factor, dpi;
-        QSize shown;
-    };
-    const Size sizes[] = {{400, 600, 5, 300, {3000, 2000}},
-                          {400, 600, 5, 1200, {6000, 4000}},
-                          {400, 600, 1, 600, {600, 400}}};
-    for (const Size& s : sizes) {
-        EXPECT_EQ(pictures::attributeSize(s.rows, s.cols, s.factor, s.dpi), s.shown);
-    }
+    // From the matrix (where the file cannot be read): never doubled.
+    EXPECT_EQ(pictures::attributeSize(400, 600, 5), QSize(3000, 2000));
+    EXPECT_EQ(pictures::attributeSize(400, 600, 1), QSize(600, 400));
     EXPECT_EQ(pictures::attributeFactor(5, false, QStringLiteral("ori_image_1")), 5);
     EXPECT_EQ(pictures::attributeFactor(5, false, QStringLiteral("ori_image_cv")), 1);
     EXPECT_EQ(pictures::attributeFactor(5, true, QStringLiteral("ori_image_1")), 1);

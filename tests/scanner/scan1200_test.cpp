@@ -1,20 +1,29 @@
 // 1200 dpi scans of a Skarn-family device against the simulated device: the
 // device is asked for 600 dpi and the client delivers JPEG, TIFF and PDF
-// files at 1200 dpi, looked at with identify, tiffinfo and pdfimages.
+// files at 1200 dpi, looked at with identify, tiffinfo and pdfimages. Where
+// the enlargement fails (the image tool missing, failing or hanging, a page
+// that does not decode) the 600 dpi files are kept and listed, and the user
+// is told once.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSize>
 #include <QSizeF>
 
 #include "kozuscanconst.h"
+#include "protocol/enlargenotice.h"
 #include "scantasktestkit.h"
+#include "simrule.h"
 
 namespace {
 
 using kozutest::ScannerProfile;
 using kozutest::SimDevice;
+using kozutest::SimRule;
 using namespace scantest;
 
 const QString kSkarnName = QStringLiteral("Norvale.RLU-QJ8");
@@ -23,6 +32,9 @@ constexpr int kToolWaitMs = 60000;
 // needs minutes for a 1200 dpi A4 page (the tool's own bound is ten).
 constexpr int kScan1200WaitMs = 5 * 60 * 1000;
 constexpr int kPages = 2;
+constexpr bool kWindowsFlavour = KOZU_WINDOWS_BUILD;
+// The bound of a fake image tool that hangs.
+constexpr int kFakeToolWaitMs = 1500;
 
 QString toolOutput(const QString& program, const QStringList& arguments) {
     QProcess tool;
@@ -38,6 +50,12 @@ QSize size1200(const QString& paper) {
     const QSizeF mm = paper == QLatin1String("a6") ? QSizeF(105, 148) : QSizeF(210, 297);
     const auto px = [](double length) { return 2 * qRound(length / 25.4 * 600); };
     return QSize(px(mm.width()), px(mm.height()));
+}
+
+// A paper of the simulated device scanned at 600 dpi.
+QSize size600(const QString& paper) {
+    const QSize doubled = size1200(paper);
+    return QSize(doubled.width() / 2, doubled.height() / 2);
 }
 
 // identify's "<w>x<h> <x dpi>x<y dpi>" of a picture.
@@ -107,8 +125,21 @@ protected:
     QString info() const {
         return QStringLiteral("net;") + kSkarnName + QStringLiteral(".A1;") + sim.address();
     }
-    QVector<QString> scan(const QString& format, const QString& paper, const QString& colour) {
+    // `tool` (Windows flavour) replaces the image tool beside this program,
+    // `toolWaitMs` its bound (0: the program's); the notices the scan sends
+    // for the user land in `told`.
+    QVector<QString> scan(const QString& format, const QString& paper, const QString& colour,
+                          const QString& tool = QString(), QStringList* told = nullptr,
+                          int toolWaitMs = 0) {
         auto client = std::make_unique<protocolClient>(info());
+        client->setImageTool(tool);
+        client->setImageToolWaitMs(toolWaitMs);
+        QObject::connect(client.get(), &protocolClient::sigSendScanNotice,
+                         [told](const QString& text) {
+                             if (told) {
+                                 told->append(text);
+                             }
+                         });
         vonnCommon::setDeviceInfo(info());
         KozuScannerParam param = scanRecord(format, 1200);
         param.OriginalSize = paper;
@@ -192,6 +223,145 @@ TEST_F(Scan1200Test, PdfPagesCarry1200DpiPictures) {
         EXPECT_GE(ppi.value(0).toInt(), 1200);
         EXPECT_LE(ppi.value(0).toInt(), 1250);
     }
+}
+
+// --- The enlargement fails -----------------------------------------------------
+
+// The image tool of a case (Windows flavour).
+enum class Tool {
+    Shipped,            // the launcher beside this program
+    Missing,            // no file there
+    FailsAfterWriting,  // runs the launcher, then ends with 3
+    EndsWithoutOutput,  // ends with 0 and writes nothing
+    Hangs,              // runs until it is killed at its bound
+};
+
+struct Failure {
+    const char* name;
+    const char* format;  // the user's format
+    Tool tool;
+    bool brokenPage;  // the device's second file (or only TIFF) does not decode
+};
+
+std::ostream& operator<<(std::ostream& out, const Failure& failure) {
+    return out << failure.name;
+}
+
+class Scan1200FailureTest : public Scan1200Test, public ::testing::WithParamInterface<Failure> {
+protected:
+    // The fake tool's path; empty for the shipped one.
+    QString toolFor(Tool tool) {
+        const QString launcher =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/magick/magick.exe");
+        QByteArray script;
+        switch (tool) {
+            case Tool::Shipped:
+                return QString();
+            case Tool::Missing:
+                return dir.filePath(QStringLiteral("absent/magick.exe"));
+            case Tool::FailsAfterWriting:
+                script = "\"" + QFile::encodeName(launcher) + "\" \"$@\"\nexit 3\n";
+                break;
+            case Tool::EndsWithoutOutput:
+                script = "exit 0\n";
+                break;
+            case Tool::Hangs:
+                script = "exec sleep 60\n";
+                break;
+        }
+        const QString path = dir.filePath(QStringLiteral("fake tool"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + script);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+};
+
+TEST_P(Scan1200FailureTest, The600DpiFilesAreKeptListedAndToldOnce) {
+    const Failure failure = GetParam();
+    const QString format = QString::fromLatin1(failure.format);
+    if (failure.brokenPage) {
+        // The device's last file is no picture at all.
+        const bool oneFile = !kWindowsFlavour && format != QLatin1String("jpeg");
+        const QString name =
+            oneFile ? QStringLiteral("SCAN0001_0001.tif") : QStringLiteral("SCAN0001_0002.jpg");
+        ASSERT_TRUE(
+            sim.addRule(SimRule(kGetFileType).nth(oneFile ? 1 : 2).once().file(5000, name)));
+    }
+    const QString tool = kWindowsFlavour ? toolFor(failure.tool) : QString();
+    QStringList told;
+    const QVector<QString> result =
+        scan(format, QStringLiteral("a6"), QStringLiteral("grayscale"), tool, &told,
+             failure.tool == Tool::Hangs ? kFakeToolWaitMs : 0);
+
+    // The files the device sent, as they came, listed in their order and
+    // alone in the output folder.
+    const QStringList names = outFiles();
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(namesOf(result), names);
+    for (const QString& file : result) {
+        EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(out()).absoluteFilePath());
+    }
+    EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), names.size());
+    const QSize size = size600(QStringLiteral("a6"));
+    for (int i = 0; i < result.size(); ++i) {
+        const bool broken = failure.brokenPage && i == result.size() - 1;
+        if (!broken) {
+            QImageReader reader(result.at(i));
+            EXPECT_EQ(reader.size(), size) << str(result.at(i));
+        }
+    }
+
+    // One notice, naming a missing tool.
+    const QString missing = failure.tool == Tool::Missing && kWindowsFlavour ? tool : QString();
+    EXPECT_EQ(told, QStringList{kozu::scanner::dpi1200NotMadeNotice(
+                        kozu::scanner::TextLanguage::English, missing)});
+}
+
+#if KOZU_WINDOWS_BUILD
+INSTANTIATE_TEST_SUITE_P(
+    Tool, Scan1200FailureTest,
+    ::testing::Values(Failure{"JpegToolMissing", "jpeg", Tool::Missing, false},
+                      Failure{"JpegToolFailsAfterWriting", "jpeg", Tool::FailsAfterWriting, false},
+                      Failure{"JpegToolEndsWithoutOutput", "jpeg", Tool::EndsWithoutOutput, false},
+                      Failure{"JpegToolHangs", "jpeg", Tool::Hangs, false},
+                      Failure{"PdfToolFailsAfterWriting", "pdf", Tool::FailsAfterWriting, false},
+                      Failure{"TiffToolFailsAfterWriting", "tiff", Tool::FailsAfterWriting, false},
+                      Failure{"JpegPageDoesNotDecode", "jpeg", Tool::Shipped, true},
+                      Failure{"PdfPageDoesNotDecode", "pdf", Tool::Shipped, true}),
+    [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+#else
+INSTANTIATE_TEST_SUITE_P(
+    Scaling, Scan1200FailureTest,
+    ::testing::Values(Failure{"JpegPageDoesNotDecode", "jpeg", Tool::Shipped, true},
+                      Failure{"TiffPageDoesNotDecode", "tiff", Tool::Shipped, true},
+                      Failure{"PdfPageDoesNotDecode", "pdf", Tool::Shipped, true}),
+    [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
+#endif
+
+// The texts of the notices exist in the three languages.
+TEST(Scan1200NoticeTest, TextsInEveryLanguage) {
+    using kozu::scanner::TextLanguage;
+    const QString tool = QStringLiteral("/opt/p q/magick/magick.exe");
+    QSet<QString> seen;
+    for (const TextLanguage language :
+         {TextLanguage::Chinese, TextLanguage::English, TextLanguage::Russian}) {
+        for (const QString& missing : {QString(), tool}) {
+            for (const QString& text :
+                 {kozu::scanner::dpi1200NotMadeNotice(language, missing),
+                  kozu::scanner::idCardNotEnlargedNotice(language, missing)}) {
+                EXPECT_FALSE(text.isEmpty());
+                EXPECT_EQ(text.contains(tool), !missing.isEmpty()) << str(text);
+                EXPECT_FALSE(text.contains(QLatin1String("%1"))) << str(text);
+                seen.insert(text);
+            }
+        }
+        EXPECT_TRUE(kozu::scanner::dpi1200NotMadeNotice(language, QString())
+                        .contains(QLatin1String("600 dpi")));
+    }
+    EXPECT_EQ(seen.size(), 12);
 }
 
 }  // namespace

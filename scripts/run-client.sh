@@ -118,7 +118,7 @@ echo '{"cmd":"scanner","pages":3}' >"$work/sim.script"
 mkfifo "$work/sim.in"
 exec 3<>"$work/sim.in"
 "$sim" --listen "$subnet.2:16002" --heart-port 15998 --events "$work/sim.events" \
-  --script "$work/sim.script" --discovery-name "NORVALE.RLU-QJ8.a1b2c3" <"$work/sim.in" &
+  --script "$work/sim.script" --discovery-name "Norvale.RLU-QJ8.a1b2c3" <"$work/sim.in" &
 pids+=($!)
 for _ in $(seq 50); do
   grep -q discovery-ready "$work/sim.events" 2>/dev/null && break

@@ -87,6 +87,7 @@ const MainText kMainTexts[] = {
     {&stMainUiLanguageShow::strIdCardBack, u"Please insert the back of the ID card", u"Поместите на обратную сторону ID - карты.", u"请放入ID卡反面"},
     {&stMainUiLanguageShow::strDeviceNotConnected, u"Device not connected, please connect the device", u"Устройство не подключено, подключите устройство", u"设备未连接、请在端口界面连接设备"},
     {&stMainUiLanguageShow::strOutputFolderUnusable, u"The folder for scanned files cannot be created or written to. Please choose another folder:", u"Папку для отсканированных файлов нельзя создать или записать в неё. Выберите другую папку:", u"无法创建或写入扫描文件的保存目录、请更换目录:"},
+    {&stMainUiLanguageShow::strOcrDataMissing, u"These OCR data files are missing from the program folder:", u"В папке программы нет этих файлов данных OCR:", u"程序目录中缺少以下OCR数据文件:"},
 };
 // clang-format on
 

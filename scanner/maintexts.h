@@ -80,6 +80,9 @@ struct stMainUiLanguageShow {
     // The output folder is missing and cannot be made, or takes no file;
     // the folder follows on the next line.
     QString strOutputFolderUnusable;
+    // The OCR engine's data files are missing; their paths follow, one a
+    // line.
+    QString strOcrDataMissing;
 };
 
 namespace kozu::scanner {

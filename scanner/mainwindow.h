@@ -815,6 +815,9 @@ private:
     friend class MainWindowOfdTest;
     void setUpOcrWorker();
     void stopOcrWorker();
+    // Shows which of the engine's data files are missing, naming each;
+    // false when none is.
+    bool showOcrDataMissing();
     thCreateOcr* ocrWorker = nullptr;
     QThread* ocrThread = nullptr;
     bool isOcrRunning = false;

@@ -63,6 +63,25 @@ void MainWindow::stopOcrWorker() {
 #endif
 }
 
+bool MainWindow::showOcrDataMissing() {
+#if !KOZU_WINDOWS_BUILD
+    const QStringList missing =
+        ocrWorker != nullptr ? ocrWorker->missingDataFiles() : QStringList();
+    if (missing.isEmpty()) {
+        return false;
+    }
+    CLIENT_LOG_ERROR("ocr data files missing: {}",
+                     missing.join(QStringLiteral(", ")).toStdString());
+    showMessagebox(stLanguageShow.strMessage,
+                   QStringLiteral("ocr ") + stLanguageShow.strFileGenerationFailed +
+                       QLatin1Char('\n') + stLanguageShow.strOcrDataMissing + QLatin1Char('\n') +
+                       missing.join(QLatin1Char('\n')));
+    return true;
+#else
+    return false;
+#endif
+}
+
 void MainWindow::on_btnOcr_clicked() {
 #if !KOZU_WINDOWS_BUILD
     if (isOcrRunning) {
@@ -97,6 +116,12 @@ void MainWindow::on_btnOcr_clicked() {
         return;
     }
 
+    // Without the engine's data files every picture would fail: say which
+    // files are missing instead of starting a run.
+    if (showOcrDataMissing()) {
+        return;
+    }
+
     ui->btnOcr->setEnabled(false);
     QCoreApplication::processEvents();
 
@@ -113,7 +138,7 @@ void MainWindow::doShowCreateOcrResult(bool isOK, QString strFile) {
     ui->btnOcr->setEnabled(true);
     if (isOK) {
         showMessagebox(kOcrDoneTitle, strFile);
-    } else {
+    } else if (!showOcrDataMissing()) {
         showMessagebox(stLanguageShow.strMessage,
                        QStringLiteral("ocr ") + stLanguageShow.strFileGenerationFailed);
     }

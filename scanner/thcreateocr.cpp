@@ -1,5 +1,6 @@
 #include "thcreateocr.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
 #include <QMutexLocker>
@@ -7,6 +8,7 @@
 #include <QTimer>
 
 #include "common/clientlog.h"
+#include "ocr/ocrdatafiles.h"
 #include "ocr/ocrgenerator.h"
 #include "ocr/ocroutputname.h"
 
@@ -46,6 +48,16 @@ void thCreateOcr::init(QVector<QString> files) {
 void thCreateOcr::setDataPath(const QByteArray& utf8Folder) {
     QMutexLocker lock(&m_mutex);
     m_dataPath = utf8Folder;
+}
+
+QStringList thCreateOcr::missingDataFiles() const {
+    QByteArray folder;
+    {
+        QMutexLocker lock(&m_mutex);
+        folder = m_dataPath;
+    }
+    return kozu::scanner::ocr::missingDataFiles(
+        folder.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromUtf8(folder));
 }
 
 void thCreateOcr::delayMSec(unsigned int ms) {

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <atomic>
@@ -34,6 +35,8 @@ public:
     // The folder of the language data as UTF-8 bytes; empty (the default)
     // is the program's folder.
     void setDataPath(const QByteArray& utf8Folder);
+    // The full paths of the engine's data files missing from that folder.
+    QStringList missingDataFiles() const;
 
 signals:
     // On success the PDF and text paths of the last picture joined by "\n";

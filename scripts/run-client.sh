@@ -12,8 +12,12 @@
 #
 # The client runs from a program folder that is kept between runs
 # ($KOZU_DEMO_HOME/<flavour>, by default ~/.local/state/kozu-demo/<flavour>),
-# so that its settings (language, skin, push scan, output folder) survive a
-# restart; the program and its translations are refreshed there every run.
+# so that its settings (language, skin, push scan, output folder, the device
+# or connection chosen) survive a restart. Every run installs the build's
+# program folder there (cmake --install, component client): the program, its
+# libraries, translations and data files are refreshed, and the ini files are
+# put there only when missing. The demo's own defaults (push scan on, the
+# network search) are written into a new folder only.
 #
 # Push scan: while the client runs, press p in this terminal (or write
 # {"cmd":"push","page":1} into the device's control file, whose path is
@@ -90,28 +94,31 @@ if [ -n "${KOZU_SHOT:-}" ]; then
 else
   program="${KOZU_DEMO_HOME:-${XDG_STATE_HOME:-$HOME/.local/state}/kozu-demo}/$flavour"
 fi
-mkdir -p "$program"
-cp "$client" "$(dirname "$client")"/*.qm "$program/"
 fresh=no
-for ini in "$(dirname "$client")"/*.ini; do
-  if [ ! -e "$program/$(basename "$ini")" ]; then
-    cp "$ini" "$program/"
-    fresh=yes
-  fi
-done
-sed -i 's/^deviceType=.*/deviceType=AUTOFIND/' "$program/kozuScanConfig.ini"
+[ -e "$program/kozuScanConfig.ini" ] || fresh=yes
+mkdir -p "$program"
+if ! cmake --install "$build" --component client --prefix "$program" >"$work/install.log" 2>&1; then
+  cat "$work/install.log" >&2
+  echo "run-client: cannot set up the program folder $program from $build" >&2
+  exit 1
+fi
 if [ "$fresh" = yes ]; then
-  # A new demo folder starts with push scan on, so that a push shows at once.
-  sed -i 's/^OpenPushScan=.*/OpenPushScan=Yes/' "$program/kozuScanConfig.ini"
+  # A new demo folder searches the network for the device and starts with
+  # push scan on, so that a push shows at once. Later runs keep what the
+  # user chose instead.
+  sed -i 's/^deviceType=.*/deviceType=AUTOFIND/; s/^OpenPushScan=.*/OpenPushScan=Yes/' \
+    "$program/kozuScanConfig.ini"
 fi
 
 # The device scans three pages per job; push scan finds its heartbeat port.
+# It answers the search and its configuration under one name (a device of
+# the single-scan family), so the client remembers and lists it as one.
 # Its control lines come through a named pipe that this script keeps open.
 echo '{"cmd":"scanner","pages":3}' >"$work/sim.script"
 mkfifo "$work/sim.in"
 exec 3<>"$work/sim.in"
 "$sim" --listen "$subnet.2:16002" --heart-port 15998 --events "$work/sim.events" \
-  --script "$work/sim.script" --discovery-name "NORVALE.RLU-PV8.a1b2c3" <"$work/sim.in" &
+  --script "$work/sim.script" --discovery-name "Norvale.RLU-QJ8.a1b2c3" <"$work/sim.in" &
 pids+=($!)
 for _ in $(seq 50); do
   grep -q discovery-ready "$work/sim.events" 2>/dev/null && break

@@ -68,7 +68,7 @@ start_device() {
   mkfifo "$dir/in"
   exec 3<>"$dir/in"
   "$sim" --listen "$subnet.2:16002" --heart-port 15998 --events "$dir/events" \
-    --script "$dir/script" --discovery-name "${discovery_name:-NORVALE.RLU-PV8.a1b2c3}" \
+    --script "$dir/script" --discovery-name "${discovery_name:-Norvale.RLU-QJ8.a1b2c3}" \
     <"$dir/in" &
   pids+=($!)
   for _ in $(seq 50); do

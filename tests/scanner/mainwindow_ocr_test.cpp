@@ -43,6 +43,25 @@ private:
         window->strScanFilePath = first;
     }
     bool workerThreadRuns() { return window->ocrThread && window->ocrThread->isRunning(); }
+    // A data folder with the engine's files of the program's folder but
+    // those named in `left`.
+    QString dataFolder(const QStringList& left) {
+        const QString data = folder->path(QStringLiteral("data"));
+        QDir().mkpath(data);
+        for (const char* name : {"chi_sim.traineddata", "pdf.ttf"}) {
+            if (!left.contains(QLatin1String(name))) {
+                QFile::copy(QCoreApplication::applicationDirPath() + QLatin1Char('/') + name,
+                            data + QLatin1Char('/') + name);
+            }
+        }
+        return data;
+    }
+    void reopenIn(const QString& language) {
+        window.reset();
+        folder->useInStore(language, 0);
+        window = std::make_unique<MainWindow>();
+        QVERIFY(window->init(QString()));
+    }
 
 private slots:
     void init() {
@@ -118,7 +137,7 @@ private slots:
 
     void everyFailedRunEndsWithOneShownResult_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("no language data") << "nodata";
+        QTest::newRow("corrupt language data") << "corruptdata";
         QTest::newRow("unreadable picture") << "garbage";
         QTest::newRow("read-only folder") << "readonly";
     }
@@ -126,8 +145,10 @@ private slots:
         QFETCH(QString, kind);
         const QString picture = page(QStringLiteral("p.jpg"), 0);
         std::unique_ptr<kozutest::ReadOnlyFolder> readOnly;
-        if (kind == QLatin1String("nodata")) {
-            window->ocrWorker->setDataPath(folder->path(QStringLiteral("nowhere")).toUtf8());
+        if (kind == QLatin1String("corruptdata")) {
+            const QString data = dataFolder({});
+            QVERIFY(kozutest::writeGarbage(data + QStringLiteral("/chi_sim.traineddata")));
+            window->ocrWorker->setDataPath(data.toUtf8());
         } else if (kind == QLatin1String("garbage")) {
             QVERIFY(kozutest::writeGarbage(picture));
         } else {
@@ -147,6 +168,67 @@ private slots:
         QCOMPARE(results.size(), 1);
         QCOMPARE(results.at(0).at(0).toBool(), false);
         QVERIFY(!QFile::exists(outFile(QStringLiteral("ocr_p.pdf"))));
+    }
+
+    // Missing data files of the engine are named in the user's language, by
+    // the button before any run starts and by the result of a run that
+    // failed for want of them; the window owns the box.
+    void missingDataFilesAreNamed_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<bool>("afterRun");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("lead");
+        const QString zhLead = u8("ocr 文件生成失败\n程序目录中缺少以下OCR数据文件:");
+        QTest::newRow("zh, language data")
+            << "chinese" << QStringList{"chi_sim.traineddata"} << false << u8("消息") << zhLead;
+        QTest::newRow("zh, both, after a run")
+            << "chinese" << QStringList{"chi_sim.traineddata", "pdf.ttf"} << true << u8("消息")
+            << zhLead;
+        QTest::newRow("en, PDF font")
+            << "english" << QStringList{"pdf.ttf"} << false << "message"
+            << "ocr File generation failed\n"
+               "These OCR data files are missing from the program folder:";
+        QTest::newRow("ru, both") << "russian" << QStringList{"chi_sim.traineddata", "pdf.ttf"}
+                                  << false << u8("Информация")
+                                  << u8("ocr Ошибка создания файла\n"
+                                        "В папке программы нет этих файлов данных OCR:");
+    }
+    void missingDataFilesAreNamed() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, missing);
+        QFETCH(bool, afterRun);
+        QFETCH(QString, title);
+        QFETCH(QString, lead);
+        reopenIn(language);
+        const QString data = dataFolder(missing);
+        window->ocrWorker->setDataPath(data.toUtf8());
+        const QString picture = page(QStringLiteral("m.jpg"), 0);
+        scanned({picture}, picture);
+        QStringList paths;
+        for (const QString& name : missing) {
+            paths << data + QLatin1Char('/') + name;
+        }
+
+        QSignalSpy results(window->ocrWorker, &thCreateOcr::sendCreateOcrResult);
+        QList<QWidget*> owners;
+        ModalBoxes boxes([&owners](QMessageBox* box) {
+            owners << box->parentWidget();
+            ModalBoxes::pressEscape(box);
+        });
+        if (afterRun) {
+            window->doShowCreateOcrResult(false, outFile(QStringLiteral("ocr_m.pdf")));
+        } else {
+            button()->click();
+        }
+        QTRY_COMPARE(boxes.texts.size(), 1);
+        QCOMPARE(boxes.titles, QStringList{title});
+        QCOMPARE(boxes.texts.at(0), lead + QLatin1Char('\n') + paths.join(QLatin1Char('\n')));
+        QCOMPARE(owners, QList<QWidget*>{window.get()});
+        QVERIFY(button()->isEnabled());
+        QVERIFY(!workerThreadRuns());
+        QCOMPARE(results.size(), 0);
+        QVERIFY(QDir(folder->outFolder()).entryList({QStringLiteral("ocr_*")}).isEmpty());
     }
 
     // Closing the window during a run: the run stops after its current page

@@ -151,8 +151,9 @@ int main(int argc, char* argv[]) {
             fprintf(stderr, "kozu_sim_device: bad --discovery-port\n");
             return kExitUsage;
         }
-        discovery = std::make_unique<kozusim::DiscoveryResponder>(
-            log, parser.value(discoveryNameOption).toUtf8());
+        const QString name = parser.value(discoveryNameOption);
+        server.setIdentity(kozusim::identityOfDiscoveryName(name, server.address()));
+        discovery = std::make_unique<kozusim::DiscoveryResponder>(log, name.toUtf8());
         if (!discovery->start(server.address(), quint16(discoveryPort), &error)) {
             log.write({{"event", "error"}, {"message", error}});
             fprintf(stderr, "kozu_sim_device: %s\n", qPrintable(error));

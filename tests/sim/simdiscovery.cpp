@@ -6,6 +6,19 @@
 
 namespace kozusim {
 
+QJsonObject identityOfDiscoveryName(const QString& name, const QHostAddress& own) {
+    const QStringList parts = name.split(QLatin1Char('.'));
+    if (parts.size() != 3 || parts.at(1).isEmpty()) {
+        return {};
+    }
+    const QString model = parts.at(1);
+    const QString address = own.toString();
+    return {{"DeviceName", model},
+            {"MfpModelType", model},
+            {"LocalIp", address},
+            {"ModuleIp", address}};
+}
+
 DiscoveryResponder::DiscoveryResponder(EventLog& log, QByteArray name, QObject* parent)
     : QObject(parent), m_log(log), m_name(std::move(name)) {}
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QJsonObject>
 #include <QObject>
 #include <QUdpSocket>
 
@@ -12,6 +13,13 @@ namespace kozusim {
 class EventLog;
 
 constexpr quint16 kDiscoveryPort = 15999;
+
+// The configuration keys of the device that discovery names `name` at
+// `own`: a name of the form maker.model.suffix makes the configuration
+// report that model as its name and model type and `own` as its address, so
+// that the client meets one device under one name. Any other name changes
+// nothing (empty result).
+QJsonObject identityOfDiscoveryName(const QString& name, const QHostAddress& own);
 
 class DiscoveryResponder : public QObject {
     Q_OBJECT

@@ -268,7 +268,8 @@ std::optional<Rule> parseRule(const QJsonObject& json, QString* error) {
     return rule;
 }
 
-OutFrame resolveFrame(const FrameTemplate& frame, quint16 requestType) {
+OutFrame resolveFrame(const FrameTemplate& frame, quint16 requestType,
+                      const QJsonObject& identity) {
     OutFrame out;
     out.type = frame.replyType.value_or(quint16(requestType + kReplyBit));
     out.sendType = frame.sendType;
@@ -281,6 +282,11 @@ OutFrame resolveFrame(const FrameTemplate& frame, quint16 requestType) {
         return out;
     }
     QJsonObject body = frame.json.value_or(defaultReplyBody(out.type, frame.fileSize));
+    if (!frame.json && quint16(out.type & ~kReplyBit) == kTypeConfig) {
+        for (auto it = identity.begin(); it != identity.end(); ++it) {
+            body.insert(it.key(), it.value());
+        }
+    }
     for (auto it = frame.jsonMerge.begin(); it != frame.jsonMerge.end(); ++it) {
         body.insert(it.key(), it.value());
     }
@@ -291,13 +297,13 @@ OutFrame resolveFrame(const FrameTemplate& frame, quint16 requestType) {
     return out;
 }
 
-ReplyPlan planOf(const Rule& rule, quint16 requestType) {
+ReplyPlan planOf(const Rule& rule, quint16 requestType, const QJsonObject& identity) {
     ReplyPlan plan;
     plan.stray = rule.stray;
     for (const FrameTemplate& extra : rule.before) {
-        plan.frames.append(resolveFrame(extra, requestType));
+        plan.frames.append(resolveFrame(extra, requestType, identity));
     }
-    plan.frames.append(resolveFrame(rule.reply, requestType));
+    plan.frames.append(resolveFrame(rule.reply, requestType, identity));
     plan.delayMs = rule.delayMs;
     plan.split = rule.split;
     plan.raw = rule.raw;
@@ -367,7 +373,7 @@ Decision RuleBook::decide(quint16 requestType) {
             decision.answer = Decision::Answer::Silent;
         } else {
             decision.answer = Decision::Answer::Rule;
-            decision.plan = planOf(rule, requestType);
+            decision.plan = planOf(rule, requestType, m_identity);
         }
         if (rule.once) {
             m_rules.remove(i);
@@ -377,7 +383,7 @@ Decision RuleBook::decide(quint16 requestType) {
     if (answersByDefault(requestType)) {
         decision.answer = Decision::Answer::Default;
         ReplyPlan plan;
-        plan.frames.append(resolveFrame(FrameTemplate{}, requestType));
+        plan.frames.append(resolveFrame(FrameTemplate{}, requestType, m_identity));
         decision.plan = plan;
     }
     return decision;

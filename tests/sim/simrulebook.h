@@ -86,9 +86,12 @@ struct Decision {
 };
 
 std::optional<Rule> parseRule(const QJsonObject& json, QString* error);
-OutFrame resolveFrame(const FrameTemplate& frame, quint16 requestType);
+// `identity` holds keys of the device's own that replace those of the
+// built-in configuration body (type 4) wherever that body is sent.
+OutFrame resolveFrame(const FrameTemplate& frame, quint16 requestType,
+                      const QJsonObject& identity = {});
 // What a (not silent) rule sends for a request of `requestType`.
-ReplyPlan planOf(const Rule& rule, quint16 requestType);
+ReplyPlan planOf(const Rule& rule, quint16 requestType, const QJsonObject& identity = {});
 const char* answerName(Decision::Answer answer);
 
 class RuleBook {
@@ -98,6 +101,9 @@ public:
     bool addRule(const QJsonObject& rule, QString* error);
     void clear() { m_rules.clear(); }
     int size() const { return m_rules.size(); }
+    // The device's own configuration keys (name, model, address), kept
+    // through every change of the rules.
+    void setIdentity(const QJsonObject& identity) { m_identity = identity; }
 
     // Counts the request for every rule of its type, then asks the newest
     // rule first; the first that fires decides. Without one, types 4 and 6
@@ -106,6 +112,7 @@ public:
 
 private:
     QVector<Rule> m_rules;
+    QJsonObject m_identity;
 };
 
 }  // namespace kozusim

@@ -36,6 +36,10 @@ public:
     QHostAddress address() const { return m_server.serverAddress(); }
     quint16 port() const { return m_server.serverPort(); }
 
+    // Keys of the device's own for its configuration replies (see
+    // RuleBook::setIdentity).
+    void setIdentity(const QJsonObject& identity) { m_rules.setIdentity(identity); }
+
     // Runs one control line and writes its "ack" event; false when the
     // command failed.
     bool runCommand(const QByteArray& line);

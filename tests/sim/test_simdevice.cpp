@@ -385,6 +385,42 @@ TEST_F(SimDeviceTest, ABrokenRuleIsRefusedAndNamed) {
     EXPECT_TRUE(sim.errorString().contains("sendTyp"));
 }
 
+// A sim that answers discovery as maker.model.suffix reports that model as
+// its configuration's name and model type and its own address, with or
+// without a rule for the reply; any other name keeps the built-in identity.
+TEST(SimDeviceIdentity, DiscoveryNameIsTheConfigurationsIdentity) {
+    const struct {
+        const char* discoveryName;
+        const char* deviceName;
+        const char* model;
+        bool ownAddress;
+    } cases[] = {{"NORVALE.RLU-PV8.a1b2c3", "RLU-PV8", "RLU-PV8", true},
+                 {"Acme.", "Norvale.RLU-QJ8.SIM0001", "RLU-QJ8", false},
+                 {"NORVALE..a1b2c3", "Norvale.RLU-QJ8.SIM0001", "RLU-QJ8", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.discoveryName);
+        SimDevice sim(SimDevice::kDevicePort, {},
+                      {QStringLiteral("--discovery-name"), QString::fromUtf8(c.discoveryName)});
+        ASSERT_TRUE(sim.isListening()) << sim.errorString().toStdString();
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress(sim.address()), sim.port());
+        ASSERT_TRUE(socket.waitForConnected(kIoTimeoutMs));
+        for (bool byRule : {false, true}) {
+            if (byRule) {
+                ASSERT_TRUE(sim.addRule(SimRule(4).delayMs(10)));
+            }
+            send(socket, requestFrame(4, "{}"));
+            const QJsonObject body = parsed(readFrame(socket).json);
+            EXPECT_EQ(body.value("DeviceName").toString(), c.deviceName);
+            EXPECT_EQ(body.value("MfpModelType").toString(), c.model);
+            const QString address = c.ownAddress ? sim.address() : QStringLiteral("127.0.0.1");
+            EXPECT_EQ(body.value("LocalIp").toString(), address);
+            EXPECT_EQ(body.value("ModuleIp").toString(), address);
+            EXPECT_EQ(body.value("ServerVersion").toString(), "V2.3.15");
+        }
+    }
+}
+
 TEST(SimDeviceAddress, TwoSimsOnOnePortGetDifferentLoopbackAddresses) {
     SimDevice first;
     SimDevice second(SimDevice::kDevicePort, {SimRule(6).silent()});

@@ -1,10 +1,11 @@
 #include "aboutkozuscanner.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSysInfo>
 #include <QTranslator>
-#include <QWindow>
 
+#include "boxowner.h"
 #include "common/clientlog.h"
 #include "common/skinnumbers.h"
 #include "common/vonncommon.h"
@@ -40,8 +41,9 @@ aboutKozuScanner::aboutKozuScanner(QWidget* parent)
     } else {
         setAttribute(Qt::WA_TranslucentBackground);
     }
-    // With a parent the box must still be a window of its own.
-    setWindowFlags(parent ? Qt::Window | Qt::FramelessWindowHint : Qt::FramelessWindowHint);
+    // Frameless; a dialog-type window, so that it stays a window of its own
+    // with a parent and the window manager sees the window it belongs to.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     // Nothing refers to a closed box: it goes with its close.
     setAttribute(Qt::WA_DeleteOnClose);
     initLanguage();
@@ -127,15 +129,24 @@ void aboutKozuScanner::applySkin() {
     }
 }
 
-void aboutKozuScanner::showOver(QWidget* owner) {
+aboutKozuScanner* aboutKozuScanner::showOver(QWidget* owner) {
     QWidget* ownerWindow = owner->window();
-    winId();  // makes the native window, so that it can be made transient
-    if (QWindow* handle = windowHandle()) {
-        handle->setTransientParent(ownerWindow->windowHandle());
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* widget : windows) {
+        auto* open = qobject_cast<aboutKozuScanner*>(widget);
+        // A closed box is hidden at once and freed a little later.
+        if (open != nullptr && open->m_owner == ownerWindow && open->isVisible()) {
+            open->raise();
+            open->activateWindow();
+            return open;
+        }
     }
-    move(ownerWindow->geometry().center() - rect().center());
-    connect(ownerWindow, &QObject::destroyed, this, &QWidget::close);
-    show();
+    auto* box = new aboutKozuScanner(nullptr);
+    box->m_owner = ownerWindow;
+    kozu::scanner::ownBox(box, ownerWindow);
+    connect(ownerWindow, &QObject::destroyed, box, &QWidget::close);
+    box->show();
+    return box;
 }
 
 void aboutKozuScanner::on_btnQuit_clicked() {

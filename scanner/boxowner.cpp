@@ -78,6 +78,10 @@ void ownBox(QWidget* box, QWidget* owner) {
         if (box->windowType() != Qt::Dialog && !box->isVisible()) {
             box->setWindowFlags((box->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
         }
+        // Placed first: a native window made afterwards starts at that place
+        // (as one the program placed), and the window manager does not put
+        // it elsewhere.
+        centreBox(box, window);
         // The native windows exist from here on, so that the relation holds
         // from the first showing.
         box->winId();
@@ -85,8 +89,17 @@ void ownBox(QWidget* box, QWidget* owner) {
         if (QWindow* handle = box->windowHandle()) {
             handle->setTransientParent(window->windowHandle());
         }
+        return;
     }
     centreBox(box, window);
+}
+
+bool isOwnedBy(const QWidget* box, const QWidget* owner) {
+    if (box == nullptr || owner == nullptr || box->windowHandle() == nullptr) {
+        return false;
+    }
+    const QWindow* parent = box->windowHandle()->transientParent();
+    return parent != nullptr && parent == owner->window()->windowHandle();
 }
 
 }  // namespace kozu::scanner

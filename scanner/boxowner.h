@@ -23,4 +23,8 @@ void ownBox(QWidget* box, QWidget* owner = nullptr);
 // when `owner` is null.
 void centreBox(QWidget* box, QWidget* owner);
 
+// True when the top-level `box` belongs to `owner`'s window already
+// (transient for it), as ownBox leaves it.
+bool isOwnedBy(const QWidget* box, const QWidget* owner);
+
 }  // namespace kozu::scanner

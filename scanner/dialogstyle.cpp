@@ -5,7 +5,6 @@
 #include <QStringList>
 #include <QTextStream>
 #include <QWidget>
-#include <QWindow>
 
 namespace kozu::scanner {
 
@@ -37,15 +36,6 @@ bool loadDialogStyle(QWidget* window, QString const& path) {
     window->setPalette(palette);
     window->setStyleSheet(sheet);
     return true;
-}
-
-void showOwnedBy(QWidget* dialog, QWidget* owner) {
-    dialog->winId();  // makes the native window, so that it can be owned
-    if (owner != nullptr && dialog->windowHandle() != nullptr) {
-        owner->window()->winId();
-        dialog->windowHandle()->setTransientParent(owner->window()->windowHandle());
-    }
-    dialog->show();
 }
 
 }  // namespace kozu::scanner

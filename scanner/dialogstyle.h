@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers of the small process-wide dialogs (continue, cancel, identity-card
-// tips): their style-sheet loader, and their owner while they are shown.
+// The style-sheet loader of the small process-wide dialogs (continue,
+// cancel).
 
 #include <QString>
 
@@ -13,9 +13,5 @@ namespace kozu::scanner {
 // and the seven characters from index 20 name its palette colour. False,
 // with nothing changed, when the file cannot be opened.
 bool loadDialogStyle(QWidget* window, QString const& path);
-
-// Shows a parentless dialog as owned by (transient for) `owner`'s window, so
-// that a window manager keeps it above that window.
-void showOwnedBy(QWidget* dialog, QWidget* owner);
 
 }  // namespace kozu::scanner

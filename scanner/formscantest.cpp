@@ -29,9 +29,11 @@ formScanTest::~formScanTest() = default;
 
 void formScanTest::init(int resultFlag) {
     setWindowModality(Qt::WindowModal);
-    // Only the close button; the window type keeps it a window of its own
-    // when it belongs to another window.
-    setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint);
+    // Only the close button. A dialog-type window, so that it stays a window
+    // of its own and the window manager learns whose it is (transient for
+    // its parent's window): a modal verdict behind its owner would leave the
+    // owner ignoring every click.
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     QFont font = ui->btnTest->font();
     font.setPixelSize(kVerdictPixelSize);
     ui->btnTest->setFont(font);

@@ -20,7 +20,8 @@ public:
     formScanTest& operator=(const formScanTest&) = delete;
 
     // Prepares the window for one result: 0 a clean page, any other value a
-    // faulty one. The window becomes modal to the window it belongs to.
+    // faulty one. The window becomes a dialog modal to the window it belongs
+    // to (its parent's).
     void init(int resultFlag);
 
 private slots:

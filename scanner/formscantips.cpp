@@ -2,9 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTranslator>
@@ -36,15 +34,14 @@ formScanTips::formScanTips()
     ui->setupUi(this);
     initLanguageShow();
     setFixedSize(size());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->geometry();
-        move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
-    }
     const int system = vonnCommon::getSystemType();
     if (system != kOsUnionTech && system != kOsAstra) {
         setAttribute(Qt::WA_TranslucentBackground);
     }
-    setWindowFlags(Qt::FramelessWindowHint);
+    // Frameless, and a dialog-type window, so that the window manager keeps
+    // it above the window it is shown for (the one that waits for it). Where
+    // it appears is up to that window (centred on it).
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     // No double-click action: a double click is a press.
     m_frameless.attach(ui->wiTitle);
     applySkin();

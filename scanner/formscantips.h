@@ -3,7 +3,8 @@
 // The identity-card tips dialog (Windows flavour): a frameless window that
 // tells the user which side of the card to put on the glass and holds the
 // scan until the user confirms with its button. One instance serves the
-// whole process; closing it hides it.
+// whole process; closing it hides it. It has no parent widget: the window
+// that shows it owns it (ownBox) and keeps it above itself.
 //
 // A close through the window system (a close key combination) reports
 // sigScanTipsClosed, so that the waiting main window can give the card up.

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "boxowner.h"
 #include "common/clientlog.h"
-#include "dialogstyle.h"
 #include "formcacelscan.h"
 #include "kozuscanconst.h"
 #include "mainwindow.h"
@@ -75,7 +75,9 @@ void MainWindow::on_btnCancelScan_clicked() {
             delete pCacelScanTimer;
             pCacelScanTimer = nullptr;
         }
-        kozu::scanner::showOwnedBy(pFormCacelScan, this);
+        // The dialog belongs to this window: kept above it, centred on it.
+        kozu::scanner::ownBox(pFormCacelScan, this);
+        pFormCacelScan->show();
         const bool network = strConnectType == NET_CONNECT;
         if (!network) {
             iCacelScanMaxCount = 0;

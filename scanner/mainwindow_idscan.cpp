@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 
+#include "boxowner.h"
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
 #include "formscantips.h"
@@ -135,7 +136,14 @@ bool MainWindow::waitForIdScanTips(const QString& text) {
     m_idScanGivenUp = false;
     isIDScanTipsExit = false;
     pFormScanTips->setTipsText(text);
+    // The tips belong to this window: kept above it, so that the waiting
+    // window never hides them. They are centred on it when they first show
+    // for it and keep the place the user gives them afterwards.
+    if (!kozu::scanner::isOwnedBy(pFormScanTips, this)) {
+        kozu::scanner::ownBox(pFormScanTips, this);
+    }
     pFormScanTips->show();
+    pFormScanTips->raise();
     m_idScanTipsWaiting = true;
     while (!isIDScanTipsExit && !m_idScanGivenUp && !m_windowClosing) {
         vonnCommon::kozuSleepMs(kTipsWaitStepMs);

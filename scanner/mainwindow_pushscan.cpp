@@ -36,14 +36,18 @@ constexpr int kHeartReportWaitMs = 6000;
 constexpr int kHeartThreadStopWaitMs = 2000;
 constexpr int kReceiverStopWaitMs = 1000;
 
-// The user hears of a page that was pushed but could not be stored; the
-// listener goes on taking the next ones.
-void showPushScanStoreFailed(formShowPushScanRet* results, const QString& path,
+// The user hears of a page that was pushed but could not be stored, in the
+// result window that belongs to `owner`; the listener goes on taking the
+// next ones.
+void showPushScanStoreFailed(formShowPushScanRet* results, QWidget* owner, const QString& path,
                              const QString& reason) {
     if (!results) {
         return;
     }
     if (!results->isActiveWindow()) {
+        if (!results->isVisible()) {
+            kozu::scanner::ownBox(results, owner);
+        }
         results->show();
     }
     results->addFailedPath(path, reason);
@@ -160,7 +164,7 @@ void MainWindow::acceptPushConnections() {
         connect(receiver, &pushScanRecvFile::over, this, &MainWindow::slotPushScanReadOver);
         connect(receiver, &pushScanRecvFile::storeFailed, this,
                 [this](const QString& path, const QString& reason) {
-                    showPushScanStoreFailed(pFormShowPushScanRet, path, reason);
+                    showPushScanStoreFailed(pFormShowPushScanRet, this, path, reason);
                 });
         connect(receiver, &pushScanRecvFile::failed, this,
                 [this, receiver] { releasePushReceiver(receiver); });

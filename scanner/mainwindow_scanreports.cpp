@@ -314,12 +314,12 @@ void MainWindow::runSelfTest() {
 }
 
 void MainWindow::showScanTestResult(int result) {
-    // Each test gets a window of its own; it belongs to this window and goes
-    // when the user closes it.
+    // Each test gets a window of its own; it belongs to this window (kept
+    // above it and centred on it) and goes when the user closes it.
     auto* window = new formScanTest(this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->init(result != 0 ? 1 : 0);
-    window->move(frameGeometry().center() - window->rect().center());
+    kozu::scanner::ownBox(window, this);
     window->show();
 }
 

@@ -29,10 +29,9 @@ void MainWindow::on_btnClose_clicked() {
 }
 
 void MainWindow::on_btnAbout_clicked() {
-    // A new box on every press; it stays above this window and frees itself
-    // when it is closed.
-    auto* about = new aboutKozuScanner(nullptr);
-    about->showOver(this);
+    // One box for this window: a press while it is open raises it. It stays
+    // above this window and frees itself when it is closed.
+    aboutKozuScanner::showOver(this);
 }
 
 #if !KOZU_WINDOWS_BUILD

@@ -1,11 +1,12 @@
 // The about box on the offscreen platform: its form, texts per language,
 // version line, skins and plain look, translucency by system, dragging by the
 // title bar, and that it frees itself when closed; and the main window's
-// about button, which opens a new box on each press.
+// about button, which keeps one box above the window.
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSysInfo>
 #include <QWindow>
 #include <QtTest>
@@ -202,35 +203,54 @@ private slots:
         QVERIFY(box.isNull());
     }
 
-    // Each press opens a new box above the main window; every closed box is
-    // gone, so pressing many times leaves nothing behind.
-    void mainWindowButtonOpensANewBoxEachPress() {
+    // The main window's about button: one box for the window, a dialog-type
+    // window above it (transient for it) and centred on it; a press while it
+    // is open raises that box instead of making another, a press after it
+    // was closed makes a new one; a closed box is gone, and a box still open
+    // goes with the main window.
+    void mainWindowButtonKeepsOneBox() {
         kozutest::ProgramFolder folder;
         folder.useInStore(QStringLiteral("english"), 0);
         {
             MainWindow window;
+            window.setGeometry(40, 20, 700, 540);  // within the offscreen screen
             window.show();
             auto* button = child<QPushButton>(&window, "btnAbout");
             QList<QPointer<aboutKozuScanner>> seen;
-            for (int press = 0; press < 3; ++press) {
+            for (int round = 0; round < 2; ++round) {
                 button->click();
-                const QList<aboutKozuScanner*> open = openBoxes();
+                QList<aboutKozuScanner*> open = openBoxes();
                 QCOMPARE(open.size(), 1);
-                aboutKozuScanner* box = open.first();
+                QPointer<aboutKozuScanner> box = open.first();
                 QVERIFY(box->isVisible());
-                QVERIFY(box->isWindow());
+                QCOMPARE(box->windowType(), Qt::Dialog);
+                QVERIFY(box->windowFlags() & Qt::FramelessWindowHint);
                 QCOMPARE(box->parentWidget(), nullptr);
                 QCOMPARE(box->windowHandle()->transientParent(), window.windowHandle());
-                QCOMPARE(box->geometry().center(), window.geometry().center());
+                // (A main window taller than the offscreen screen keeps the
+                // box on the screen instead.)
+                if (window.screen()->availableGeometry().contains(window.frameGeometry())) {
+                    QCOMPARE(box->frameGeometry().center(), window.frameGeometry().center());
+                }
                 QCOMPARE(box->windowTitle(), QStringLiteral("Scanner Client"));
                 for (const auto& earlier : seen) {
                     QVERIFY(earlier.data() != box);
                 }
                 seen << box;
+
+                // A second press while it is open: the same box, no other.
+                box->move(box->pos() + QPoint(20, 10));
+                const QPoint moved = box->pos();
+                button->click();
+                settle();
+                open = openBoxes();
+                QCOMPARE(open.size(), 1);
+                QCOMPARE(open.first(), box.data());
+                QVERIFY(box->isVisible());
+                QCOMPARE(box->pos(), moved);
+
                 QVERIFY(box->close());
                 settle();
-            }
-            for (const auto& box : seen) {
                 QVERIFY(box.isNull());
             }
             // A box still open goes with the main window.

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "boxowner.h"
 #include "common/vonncommon.h"
 #include "formscancontiue.h"
 #include "formscantips.h"
@@ -225,10 +226,31 @@ private slots:
         window->slotIDScan(true);
         QVERIFY(vonnCommon::getIsIDScan());
         QSignalSpy counts(window.get(), &MainWindow::sigSetScanCounts);
-        TipsAnswers answers({TipsAnswers::confirm, TipsAnswers::confirm});
+        // The tips belong to the window (a dialog above it) at each side; the
+        // user moves them at the front, and the back's tips show where the
+        // user left them.
+        QVector<bool> owned;
+        QPoint placed;
+        QPoint backAt;
+        MainWindow* main = window.get();
+        TipsAnswers answers({[&](formScanTips* tips) {
+                                 owned << (tips->windowType() == Qt::Dialog &&
+                                           kozu::scanner::isOwnedBy(tips, main));
+                                 tips->move(tips->pos() + QPoint(30, 20));
+                                 placed = tips->pos();
+                                 TipsAnswers::confirm(tips);
+                             },
+                             [&](formScanTips* tips) {
+                                 owned << (tips->windowType() == Qt::Dialog &&
+                                           kozu::scanner::isOwnedBy(tips, main));
+                                 backAt = tips->pos();
+                                 TipsAnswers::confirm(tips);
+                             }});
         ModalBoxes boxes;
         press();
         QCOMPARE(answers.answered(), 2);
+        QCOMPARE(owned, (QVector<bool>{true, true}));
+        QCOMPARE(backAt, placed);
         QCOMPARE(answers.texts,
                  (QStringList{QStringLiteral("Please insert the front of the ID card"),
                               QStringLiteral("Please insert the back of the ID card")}));

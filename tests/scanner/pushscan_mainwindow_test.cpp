@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include "boxowner.h"
 #include "common/vonncommon.h"
 #include "filepattern.h"
 #include "formshowpushscanret.h"
@@ -194,6 +195,9 @@ private slots:
         QVERIFY2(push("lost.jpg", 20000), qPrintable(sim->errorString()));
         QTRY_COMPARE_WITH_TIMEOUT(results->failedCount(), 1, 10000);
         QVERIFY(results->isVisible());
+        // Shown first for the failure, it still belongs to the window.
+        QCOMPARE(results->windowType(), Qt::Dialog);
+        QVERIFY(kozu::scanner::isOwnedBy(results, window.get()));
         QCOMPARE(results->fileCount(), 0);
         const QString failedLine = child<QTextEdit>(results, "tePushFilePaths")->toPlainText();
         QVERIFY2(failedLine.startsWith(QStringLiteral("未保存：") + out + "/"),

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 #include <memory>
@@ -154,9 +155,10 @@ private slots:
 
         window->init(flag);
         QCOMPARE(window->windowModality(), Qt::WindowModal);
-        // The close button, no minimise or maximise button.
+        // A dialog-type window (the window manager learns its owner) with the
+        // close button, no minimise or maximise button.
         const Qt::WindowFlags flags = window->windowFlags();
-        QVERIFY(flags.testFlag(Qt::Window));
+        QCOMPARE(window->windowType(), Qt::Dialog);
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
@@ -168,6 +170,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QVERIFY(window->isWindow());
         QCOMPARE(window->parentWidget(), &owner);
+        QCOMPARE(window->windowHandle()->transientParent(), owner.windowHandle());
 
         QVERIFY(pressKeypadEnter(window));
         QTRY_VERIFY(window.isNull());
@@ -214,6 +217,7 @@ private slots:
         QVERIFY(pass->isVisible());
         QVERIFY(pass->isWindow());
         QCOMPARE(pass->windowModality(), Qt::WindowModal);
+        QCOMPARE(pass->windowHandle()->transientParent(), window.windowHandle());
         QCOMPARE(verdictButton(pass)->text(), QStringLiteral("OK"));
         QCOMPARE(verdictButton(pass)->styleSheet(), QString::fromLatin1(kBlue));
         QCOMPARE(verdictButton(pass)->font().pixelSize(), 200);

@@ -21,6 +21,7 @@ KozuMfpClientSkarnLinuxUsb::~KozuMfpClientSkarnLinuxUsb() = default;
 
 std::unique_ptr<UsbComm> KozuMfpClientSkarnLinuxUsb::makeComm() {
     auto comm = std::make_unique<UsbComm>(m_backends());
+    comm->setBound(&m_bound);
     if (m_timeOutSet) {
         comm->setTimeOut(m_sleepMs, m_secondMs, m_totalMs);
     }

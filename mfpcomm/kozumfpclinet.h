@@ -186,22 +186,31 @@ private:
     KOZUMFPCOMM_HIDDEN KozuMfpBaseResult* sendCancel(const QString& taskId);
     // Called by a scan operation that stops on the cancel flag: when a
     // CancelScan of another thread waits, sends its cancel and hands it the
-    // answer.
-    KOZUMFPCOMM_HIDDEN void serveCancelHandover();
+    // answer. True when it sent one (`answered`: the device answered it).
+    KOZUMFPCOMM_HIDDEN bool serveCancelHandover(bool* answered = nullptr);
 
     // The Tavik family's reading (both links).
     KOZUMFPCOMM_HIDDEN std::unique_ptr<kozu::tavik::Source> tavikSource();
     KOZUMFPCOMM_HIDDEN KozuMfpMessage* readTavikReply(ReadMode mode);
+    // Reads the parts of a file that follow its first one, until the
+    // device's frame without a file part; `file` null: the parts are read
+    // and dropped (the file part of another reply).
     KOZUMFPCOMM_HIDDEN KozuMfpMessage* tavikReceiveFile(
         kozu::tavik::Source& source, std::unique_ptr<kozu::replyfile::ReplyFile> file,
         qint64 written, quint16 wireType, QByteArray json, ReadMode mode);
-    KOZUMFPCOMM_HIDDEN void tavikReadFollowing(kozu::tavik::Source& source, ReadMode mode);
+    // Reads what follows a file: false when the stream broke there.
+    KOZUMFPCOMM_HIDDEN bool tavikReadFollowing(kozu::tavik::Source& source, ReadMode mode);
+    // A read of the stream failed: the link is opened anew and the failure
+    // reply returned.
+    KOZUMFPCOMM_HIDDEN KozuMfpMessage* tavikReadFailed(const char* text);
     KOZUMFPCOMM_HIDDEN void tavikDropFrame();
     KOZUMFPCOMM_HIDDEN void tavikEndStream();
     // Drops whatever of a stream is still on its way, by opening the link
     // anew, so that the next exchange starts on a frame.
     KOZUMFPCOMM_HIDDEN void tavikResetLink();
-    KOZUMFPCOMM_HIDDEN KozuMfpBaseResult* tavikSendCancel();
+    // Asks the device to cancel the scan task (the cancel of a CancelScan
+    // that waits on another thread, if one does); true when it answered.
+    KOZUMFPCOMM_HIDDEN bool tavikCancelTask();
 
     std::unique_ptr<KozuMfpClientBase> m_transport;
     QString m_applicationDir;
@@ -226,6 +235,9 @@ private:
     std::unique_ptr<kozu::replyfile::ReplyFile> m_tavikNext;
     qint64 m_tavikNextWritten = 0;
     QByteArray m_tavikNextJson;
+    // The stream broke right after the file last received (the link was
+    // opened anew): the file is whole, the scan is not.
+    bool m_tavikBroken = false;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_cancelEndsExchanges{true};
     // The task id and file name are read from other threads while a scan

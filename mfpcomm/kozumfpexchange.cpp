@@ -27,6 +27,7 @@ namespace frame = kozu::frame;
 constexpr qint64 kFileSendChunk = 1024;
 // Largest read of the WinUSB (non-Tavik) file road.
 constexpr qint64 kSkarnUsbReadChunk = 8192;
+constexpr quint16 kGetFileReply = frame::kReplyFlag | KozuMfpMsgGetFile;
 constexpr const char* kNetWaitFailed = "net wait for data ready return flase";
 constexpr const char* kNetWaitFailedWindows = "common scan net wait for data ready return flase";
 
@@ -172,14 +173,21 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                 break;
             case frame::FrameReader::State::FilePart: {
                 KOZU_COMM_INFO("start get file data");
-                if (m_scanFolder.isEmpty()) {
+                if (reader.type() != kGetFileReply) {
+                    // Only a get-file reply brings a file: another reply's
+                    // file part is read off the link and dropped, so that it
+                    // never lands in anyone's folder.
+                    KOZU_COMM_WARN("reply type {:#x} carries {} file bytes; they are dropped",
+                                   reader.type(), reader.fileLength());
+                } else if (m_scanFolder.isEmpty()) {
                     KOZU_COMM_ERROR("reply carries a file but no scan folder is set");
                     return failureReply(kozu::replyfile::kTempFileFailed);
-                }
-                temp = std::make_unique<ReplyFile>(m_scanFolder);
-                if (!temp->open()) {
-                    KOZU_COMM_ERROR("cannot create {}", temp->path());
-                    return failureReply(kozu::replyfile::kTempFileFailed);
+                } else {
+                    temp = std::make_unique<ReplyFile>(m_scanFolder);
+                    if (!temp->open()) {
+                        KOZU_COMM_ERROR("cannot create {}", temp->path());
+                        return failureReply(kozu::replyfile::kTempFileFailed);
+                    }
                 }
                 qint64 missing = reader.fileLength();
                 const bool inverted = reader.sendType() == frame::kSendInverted;
@@ -223,13 +231,13 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                     if (inverted) {
                         frame::invertBytes(piece.data(), piece.size());
                     }
-                    if (!temp->write(piece)) {
+                    if (temp && !temp->write(piece)) {
                         KOZU_COMM_ERROR("writing {} failed", temp->path());
                         return failureReply(kozu::replyfile::kTempWriteFailed);
                     }
                     missing -= piece.size();
                 }
-                if (!temp->finish()) {
+                if (temp && !temp->finish()) {
                     KOZU_COMM_ERROR("writing {} failed", temp->path());
                     return failureReply(kozu::replyfile::kTempWriteFailed);
                 }
@@ -262,11 +270,8 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
     KOZU_COMM_TRACE().noquote().nospace()
         << "recv: cmdType=" << type << ",json=" << frame::jsonForTrace(reader.json());
 
-    if (type == KozuMfpMsgGetFile && temp) {
-        return kozu::replyfile::nameReceivedFile(std::move(reply), *temp, m_scanFolder);
-    }
     if (temp) {
-        temp->keep();  // a file part of another reply stays as tmp.dat
+        return kozu::replyfile::nameReceivedFile(std::move(reply), *temp, m_scanFolder);
     }
     return reply.release();
 }

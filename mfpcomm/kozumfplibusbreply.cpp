@@ -170,14 +170,20 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
             KOZU_COMM_ERROR("tavik file stream is not supported");
             return nullptr;
         }
-        if (context.scanFolder.isEmpty()) {
+        if (reader.type() != kGetFileReply) {
+            // Only a get-file reply brings a file: another reply's file part
+            // is read off the link and dropped.
+            KOZU_COMM_WARN("reply type {:#x} carries {} file bytes; they are dropped",
+                           reader.type(), fileLength);
+        } else if (context.scanFolder.isEmpty()) {
             KOZU_COMM_ERROR("reply carries a file but no scan folder is set");
             return failureReply(kTempFileFailed);
-        }
-        file = std::make_unique<ReplyFile>(context.scanFolder);
-        if (!file->open()) {
-            KOZU_COMM_ERROR("cannot create {}", file->path());
-            return failureReply(kTempFileFailed);
+        } else {
+            file = std::make_unique<ReplyFile>(context.scanFolder);
+            if (!file->open()) {
+                KOZU_COMM_ERROR("cannot create {}", file->path());
+                return failureReply(kTempFileFailed);
+            }
         }
         const bool inverted = reader.sendType() == frame::kSendInverted;
         qint64 fileMissing = fileLength;
@@ -190,7 +196,7 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
                 if (inverted) {
                     frame::invertBytes(piece.data(), piece.size());
                 }
-                if (!file->write(piece)) {
+                if (file && !file->write(piece)) {
                     return false;
                 }
                 fileMissing -= toFile;
@@ -218,7 +224,7 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
             }
         }
         reader.fileDone();
-        if (!file->finish()) {
+        if (file && !file->finish()) {
             KOZU_COMM_ERROR("writing {} failed", file->path());
             return failureReply(kTempWriteFailed);
         }
@@ -249,10 +255,6 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
     }
     if (gqFile) {
         KOZU_COMM_TRACE() << "get data from usb create file finish";
-    }
-    if (replyType != KozuMfpMsgGetFile) {
-        file->keep();
-        return reply.release();
     }
     return nameReceivedFile(std::move(reply), *file, context.scanFolder);
 }

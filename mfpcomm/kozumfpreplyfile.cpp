@@ -36,21 +36,33 @@ bool isFailure(const KozuMfpMessage& reply, const char* text) {
 }
 
 ReplyFile::ReplyFile(const QString& folder)
-    : m_file(QDir(folder).filePath(QLatin1String(kTempFileName))) {}
+    : m_folder(folder), m_file(QDir(folder).filePath(QLatin1String(kTempFileName))) {}
 
 ReplyFile::~ReplyFile() {
     if (m_file.isOpen()) {
         m_file.close();
     }
-    if (!m_keep) {
+    if (m_opened && !m_keep) {
         m_file.remove();
     }
 }
 
 bool ReplyFile::open() {
-    QFile::remove(m_file.fileName());
-    // The blocks are large already: no second buffer in between.
-    return m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+    const QDir folder(m_folder);
+    for (int n = 1; n <= kMaxTempNames; ++n) {
+        m_file.setFileName(folder.filePath(n == 1 ? QString::fromLatin1(kTempFileName)
+                                                  : QStringLiteral("tmp(%1).dat").arg(n)));
+        // A new file only (a link included, dangling or not, counts as
+        // taken). The blocks are large already: no second buffer in between.
+        if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            m_opened = true;
+            return true;
+        }
+        if (!QFileInfo(m_file.fileName()).isSymLink() && !QFileInfo::exists(m_file.fileName())) {
+            return false;  // not a name clash: the folder does not take files
+        }
+    }
+    return false;
 }
 
 bool ReplyFile::writeOut(const char* data, qint64 size) {
@@ -64,6 +76,7 @@ bool ReplyFile::writeBlock() {
 }
 
 bool ReplyFile::write(const QByteArray& bytes) {
+    m_written += bytes.size();
     if (bytes.size() >= kDirectWriteBytes) {
         // What was gathered goes first, so the file keeps the bytes' order.
         return writeBlock() && writeOut(bytes.constData(), bytes.size());
@@ -90,10 +103,19 @@ KozuMfpMessage* nameReceivedFile(std::unique_ptr<KozuMfpMessage> reply, ReplyFil
         KOZU_COMM_ERROR("get file reply names no plain file: {}", name);
         return failureReply(kBadFileName);
     }
+    bool stated = false;
+    const qint64 size =
+        KozuUtil::ParseJsonValue(reply->json, QStringLiteral("FileSize")).toLongLong(&stated);
+    if (stated && size > 0 && size != file.written()) {
+        // The device said how large its file is: anything else is not it.
+        KOZU_COMM_ERROR("get file reply states FileSize {} but {} bytes came", size,
+                        file.written());
+        return failureReply(kSizeMismatch);
+    }
     // Both lie in the scan folder: the names alone tell whether the file is
     // already where it belongs (no path is resolved on disk for that).
     const QString target = QDir(scanFolder).filePath(name);
-    if (name != QLatin1String(kTempFileName)) {
+    if (target != file.path()) {
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
             const bool removed = QFile::remove(target);
             KOZU_COMM_TRACE().noquote().nospace() << "del scan file ret " << removed;

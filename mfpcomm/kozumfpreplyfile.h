@@ -1,6 +1,5 @@
-// The file part of a reply on its way to disk, shared by the network and the
-// libusb receive roads: "tmp.dat" in the scan folder, then the name the reply
-// gives it.
+// The file part of a reply on its way to disk, shared by the receive roads:
+// "tmp.dat" in the scan folder, then the name the reply gives it.
 #pragma once
 
 #include <QFile>
@@ -19,6 +18,7 @@ inline constexpr const char* kRenameFailed = "get file rename fail";
 // The reply's "FileName" is not a plain base name (kozu::frame::isPlainBaseName):
 // the device's fault, not the folder's.
 inline constexpr const char* kBadFileName = "get file reply has no valid FileName";
+inline constexpr const char* kSizeMismatch = "get file size differs from FileSize";
 
 // A failure reply whose cause is on this side: the received file could not
 // be created, written or given its name in the scan folder.
@@ -38,6 +38,9 @@ inline constexpr int kWriteBlockBytes = 1 << 20;
 // a copy into the block: fresh memory for a block costs more than the write.
 inline constexpr int kDirectWriteBytes = 16 * 1024;
 
+// Temporary names tried after "tmp.dat" before open() gives up.
+inline constexpr int kMaxTempNames = 1000;
+
 // "tmp.dat" in the scan folder; removed again unless keep() was called.
 class ReplyFile {
 public:
@@ -46,7 +49,9 @@ public:
     ReplyFile(const ReplyFile&) = delete;
     ReplyFile& operator=(const ReplyFile&) = delete;
 
-    // Never opens through a link someone left in the folder.
+    // Creates a new file: "tmp.dat", or "tmp(2).dat" and so on when that
+    // name is taken (a file received earlier may bear it). Never replaces a
+    // file and never opens through a link someone left in the folder.
     bool open();
     // Takes the bytes; small pieces reach the file by whole blocks (the rest
     // with finish()), large ones at once. False when a write to the file
@@ -56,20 +61,26 @@ public:
     bool finish();
     void keep() { m_keep = true; }
     QString path() const { return m_file.fileName(); }
+    // Bytes taken by write().
+    qint64 written() const { return m_written; }
 
 private:
     bool writeOut(const char* data, qint64 size);
     // Writes what is gathered, keeping the block for more.
     bool writeBlock();
 
+    QString m_folder;
     QFile m_file;
     QByteArray m_block;
+    qint64 m_written = 0;
     bool m_keep = false;
+    bool m_opened = false;
 };
 
 // Moves the file part to the reply's "FileName" inside the scan folder and
-// returns the reply; a name that is not a plain base name, or a failed move,
-// gives a failure reply and the file is removed.
+// returns the reply; a name that is not a plain base name, a "FileSize" the
+// received bytes do not match, or a failed move, gives a failure reply and
+// the file is removed.
 KozuMfpMessage* nameReceivedFile(std::unique_ptr<KozuMfpMessage> reply, ReplyFile& file,
                                  const QString& scanFolder);
 

@@ -166,22 +166,26 @@ KozuMfpBaseResult* KozuMfpClinet::sendCancel(const QString& taskId) {
     return result;
 }
 
-void KozuMfpClinet::serveCancelHandover() {
+bool KozuMfpClinet::serveCancelHandover(bool* answered) {
     QString taskId;
     {
         const std::lock_guard<std::mutex> lock(m_linkMutex);
         if (!m_cancelHandover.asked || m_cancelHandover.taken) {
-            return;
+            return false;
         }
         m_cancelHandover.taken = true;
         taskId = m_cancelHandover.taskId;
     }
     KOZU_COMM_WARN("scan sends the cancel asked on this session for task {}", taskId);
     std::unique_ptr<KozuMfpBaseResult> result(sendCancel(taskId));
+    if (answered) {
+        *answered = result != nullptr;
+    }
     {
         const std::lock_guard<std::mutex> lock(m_linkMutex);
         m_cancelHandover.result = std::move(result);
         m_cancelHandover.done = true;
     }
     m_linkFree.notify_all();
+    return true;
 }

@@ -17,7 +17,6 @@ constexpr const char* kReceiveFolderPattern = "/.kozuscan-XXXXXX";
 constexpr const char* kProbeFilePattern = "/.kozuprobe-XXXXXX";
 // What the folder check writes: a file that takes no disk block proves less.
 constexpr char kProbeBytes[] = "kozu";
-constexpr const char* kTempFileName = "tmp.dat";
 // Suffixes tried before a clashing name is given up.
 constexpr int kMaxSuffix = 100000;
 
@@ -140,8 +139,16 @@ void ScanFileStore::dropReceiveFolder() {
     if (m_receive.isEmpty()) {
         return;
     }
-    QFile::remove(m_receive + QLatin1Char('/') + QLatin1String(kTempFileName));
-    // Only an empty folder goes; a file that could not be moved stays.
+    // What is still here was never placed: a part of a file, or a file that
+    // arrived as the operation ended (cancelled, failed). None is listed.
+    const QFileInfoList left = QDir(m_receive).entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                             QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : left) {
+        if (!m_stored.contains(entry.filePath())) {
+            KOZU_COMM_WARN("received file {} was not placed; removed", entry.fileName());
+            QFile::remove(entry.filePath());
+        }
+    }
     QDir().rmdir(m_receive);
     m_receive.clear();
 }

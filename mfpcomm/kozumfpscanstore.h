@@ -22,6 +22,7 @@ QString outputFolderProblem(const QString& folder);
 class ScanFileStore {
 public:
     explicit ScanFileStore(const QString& folder);
+    // Removes the receive folder with whatever was received but not placed.
     ~ScanFileStore();
     ScanFileStore(const ScanFileStore&) = delete;
     ScanFileStore& operator=(const ScanFileStore&) = delete;

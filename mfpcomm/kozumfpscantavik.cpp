@@ -3,7 +3,10 @@
 #include <QDebug>
 #include <QFile>
 
+#include <climits>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "kozulog.h"
 #include "kozumfpclinet.h"
@@ -33,6 +36,8 @@ std::unique_ptr<KozuMfpGetFileResult> resultOf(int code, const QString& descript
     return result;
 }
 
+constexpr const char* kStreamBroken = "tavik stream broke after a file";
+
 // Puts the session's scan folder back when the scan ends.
 class FolderRestore {
 public:
@@ -46,6 +51,18 @@ private:
     QString m_folder;
 };
 
+// Runs a step when it leaves scope.
+class AtExit {
+public:
+    explicit AtExit(std::function<void()> step) : m_step(std::move(step)) {}
+    ~AtExit() { m_step(); }
+    AtExit(const AtExit&) = delete;
+    AtExit& operator=(const AtExit&) = delete;
+
+private:
+    std::function<void()> m_step;
+};
+
 }  // namespace
 
 KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult start,
@@ -53,6 +70,7 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
                                                         QVector<QString>& files) {
     KOZU_COMM_INFO("tavik scan file");
     tavikEndStream();
+    m_tavikBroken = false;
     setScanTaskID(start.TaskId);
     if (param->FileName.isEmpty()) {
         param->FileName = QStringLiteral("temp");
@@ -65,9 +83,13 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
     const FolderRestore restore(*this);
     kozu::ScanFileStore store(m_scanFolder);
     const QString folder = m_scanFolder;
+    // Declared after the store: a file of the stream that has begun to
+    // arrive goes before the store clears its folder.
+    const AtExit streamEnd([this] { tavikEndStream(); });
     const int firstOfScan = files.size();
     std::unique_ptr<KozuMfpGetFileResult> last;
     int stored = 0;
+    qint64 announced = 0;  // files the device said the scan has, 0: not said
 
     // Files of this scan leave the disk and the caller's list.
     auto dropFiles = [&]() {
@@ -77,46 +99,76 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
         }
         files.resize(firstOfScan);
     };
-    auto cancelled = [&]() {
-        KOZU_COMM_WARN("tavik scan cancelled by the client");
-        // Cleared first: a set flag would end the cancel's own exchange.
-        m_cancel = false;
-        tavikResetLink();
-        const std::unique_ptr<KozuMfpBaseResult> sent(tavikSendCancel());
-        if (!sent) {
-            KOZU_COMM_INFO("tavik cacel scan fail ret null");
-        }
-        dropFiles();
-        return resultOf(KozuMfpErrCancel, QString(), QStringLiteral("tavik scan cancelled"))
-            .release();
-    };
-    auto noFile = [&]() {
+    // Every failure once files were stored: fewer than announced is a
+    // failure of its own, with the received files kept and listed.
+    auto failure = [&](int code, const QString& description, const QString& details) {
         tavikEndStream();
+        if (stored > 0 && stored < announced) {
+            KOZU_COMM_ERROR("tavik scan ended with {} of the {} files the device announced", stored,
+                            announced);
+            auto missing = resultOf(
+                KozuMfpErrPagesMissing, KozuMfpProtoCol::GetErrDescription(KozuMfpErrPagesMissing),
+                QStringLiteral("received %1 of %2 files").arg(stored).arg(announced));
+            missing->FileName = files.last();
+            missing->FileCount = quint64(announced);
+            return missing.release();
+        }
+        return resultOf(code, description, details).release();
+    };
+    // The device ended the scan.
+    auto finished = [&]() {
         if (stored == 0) {
+            tavikEndStream();
             return resultOf(KozuMfpErrNoFileMade,
                             KozuMfpProtoCol::GetErrDescription(KozuMfpErrNoFileMade), QString())
                 .release();
         }
+        if (stored < announced) {
+            return failure(KozuMfpErrGetFile, QString(), QString());
+        }
+        tavikEndStream();
         return last.release();
+    };
+    // The stream broke (the receive road opened the link anew, or no reply
+    // came): the device is told the scan ends here.
+    auto streamFailed = [&](const QString& description, const QString& details) {
+        tavikCancelTask();
+        return failure(KozuMfpErrGetFile, description, details);
+    };
+    // `replyUnread`: the cancel cut a request short before its reply came.
+    auto cancelled = [&](bool replyUnread) {
+        KOZU_COMM_WARN("tavik scan cancelled by the client");
+        // Cleared first: a set flag would end the exchanges that follow.
+        m_cancel = false;
+        if (replyUnread || m_lastMessageType == kozu::tavik::kNextFileBegun) {
+            // The stream may still come: it is dropped, never read as the
+            // reply to what follows.
+            tavikResetLink();
+        }
+        // The cancel message is the caller's CancelScan: when one waits on
+        // another thread, its cancel is sent now.
+        serveCancelHandover();
+        dropFiles();
+        tavikEndStream();
+        return resultOf(KozuMfpErrCancel, QString(), QStringLiteral("tavik scan cancelled"))
+            .release();
     };
 
     for (int counter = 1;; ++counter) {
         KOZU_COMM_TRACE() << "tavik get file";
         if (m_cancel.load()) {
-            return cancelled();
+            return cancelled(false);
         }
         if (counter > kMaxTavikRounds) {
             KOZU_COMM_ERROR("tavik scan: {} rounds without an end", kMaxTavikRounds);
             tavikResetLink();
-            return resultOf(KozuMfpErrGetFile, QString(), QStringLiteral("tavik scan does not end"))
-                .release();
+            return failure(KozuMfpErrGetFile, QString(), QStringLiteral("tavik scan does not end"));
         }
         const QString receive = store.receiveFolder();
         if (receive.isEmpty()) {
             tavikResetLink();
-            return resultOf(KozuMfpErrGetFile, QString(),
-                            QStringLiteral("tavik scan cannot store its files"))
-                .release();
+            return failure(KozuMfpErrGetFile, QString(),
+                           QStringLiteral("tavik scan cannot store its files"));
         }
         setScanFolder(receive);
 
@@ -130,15 +182,16 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
             }
             reply.reset(Request(&request));
         }
+        const bool brokenAfter = std::exchange(m_tavikBroken, false);
         if (m_cancel.load()) {
-            return cancelled();
+            return cancelled(!reply);
         }
         if (!reply) {
             KOZU_COMM_INFO("scanGetfileResponse request ret null");
-            tavikEndStream();
-            return resultOf(KozuMfpErrGetFile, QStringLiteral("scan fail ret null "),
-                            QStringLiteral("get file over time"))
-                .release();
+            // A late reply must not be read as the next one.
+            tavikResetLink();
+            return streamFailed(QStringLiteral("scan fail ret null "),
+                                QStringLiteral("get file over time"));
         }
 
         auto result = std::make_unique<KozuMfpGetFileResult>(reply->json);
@@ -166,28 +219,16 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
             }
             if (reply->type != 0 && description.contains(kCanceledMark)) {
                 KOZU_COMM_INFO("tavik scan is cancel set errcode msgtype is {}", m_lastMessageType);
-                code = KozuMfpErrCancel;
-                description.clear();
                 dropFiles();
                 tavikEndStream();
-            } else {
-                if (reply->type == 0) {
-                    // The stream broke off: what is left of it must not be
-                    // read as the cancel's reply.
-                    tavikResetLink();
-                }
-                KOZU_COMM_INFO("cacel scan");
-                const std::unique_ptr<KozuMfpBaseResult> sent(tavikSendCancel());
-                if (sent) {
-                    KOZU_COMM_INFO("tavik cacel scan fail ");
-                } else {
-                    KOZU_COMM_TRACE() << "cacel scan fail";
-                    KOZU_COMM_INFO("tavik cacel scan fail ret null");
-                }
-                tavikEndStream();
+                KOZU_COMM_INFO("tavik get file fail ret {}", KozuMfpErrCancel);
+                return resultOf(KozuMfpErrCancel, QString(), details).release();
             }
+            // A broken stream (type 0) was dropped by the receive road,
+            // which opened the link anew.
+            tavikCancelTask();
             KOZU_COMM_INFO("tavik get file fail ret {}", code);
-            return resultOf(code, description, details).release();
+            return failure(code, description, details);
         }
 
         KOZU_COMM_TRACE().noquote().nospace() << "tavik scan get file ret " << result->ToJson();
@@ -195,6 +236,12 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
         const bool received =
             kozu::frame::isPlainBaseName(deviceName) && store.hasReceived(deviceName);
         if (received) {
+            if (result->FileCount > 0) {
+                // "FileCount": the files left, this one included.
+                announced =
+                    qMax(announced, qint64(stored) +
+                                        qint64(qMin<quint64>(result->FileCount, quint64(INT_MAX))));
+            }
             KOZU_COMM_INFO("tavik scan src file path is {}", receive + "/" + deviceName);
             const QString wanted =
                 kozu::scannaming::tavikFinalName(param->FileName, deviceName, m_multiScan, counter);
@@ -205,6 +252,13 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
             files.append(placed.path);
             KOZU_COMM_INFO("push {}", counter);
             ++stored;
+        }
+        if (brokenAfter) {
+            // The file is whole, but the stream broke right after it.
+            if (received) {
+                last = std::move(result);
+            }
+            return streamFailed(QString(), QLatin1String(kStreamBroken));
         }
         const bool button = reply->type == kButtonCancelType && result->PartId == 0 && !received;
 
@@ -228,7 +282,7 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
                     "data");
                 tavikDropFrame();
             } else if (!received) {
-                return noFile();
+                return finished();
             }
             continue;
         }
@@ -236,16 +290,12 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
         if (received) {
             last = std::move(result);
         } else if (!button) {
-            return noFile();
+            return finished();
         }
         if (lastFile && received) {
             KOZU_COMM_INFO("tavik scan finish....");
             break;
         }
     }
-    tavikEndStream();
-    if (!last) {
-        return noFile();
-    }
-    return last.release();
+    return finished();
 }

@@ -2,16 +2,14 @@
 // further frames, and what a multi-file stream leaves for the next file.
 #include <QDateTime>
 #include <QDebug>
-#include <QDir>
 
 #include "kozulog.h"
 #include "kozumfpclientbase.h"
 #include "kozumfpclinet.h"
+#include "kozumfpexchangebound.h"
 #include "kozumfpframe.h"
-#include "kozumfpparams.h"
 #include "kozumfpreplyfile.h"
 #include "kozumfptavikstream.h"
-#include "kozuutil.h"
 
 namespace {
 
@@ -57,6 +55,7 @@ KozuMfpMessage* KozuMfpClinet::readTavikReply(ReadMode mode) {
     if (head != tavik::Status::Ok) {
         if (head == tavik::Status::Broken) {
             KOZU_COMM_ERROR("broken reply frame, header {}", hex(reader.header()));
+            tavikResetLink();  // the rest of the frame may still come
         } else {
             KOZU_COMM_WARN("tavik read reply ret null");
         }
@@ -67,6 +66,7 @@ KozuMfpMessage* KozuMfpClinet::readTavikReply(ReadMode mode) {
         if (rest != tavik::Status::Ok) {
             KOZU_COMM_ERROR("tavik reply frame {}, header {}", tavik::statusText(rest),
                             hex(reader.header()));
+            tavikResetLink();
             return nullptr;
         }
         const quint16 type = static_cast<quint16>(reader.type() - frame::kReplyFlag);
@@ -76,14 +76,21 @@ KozuMfpMessage* KozuMfpClinet::readTavikReply(ReadMode mode) {
     }
 
     KOZU_COMM_INFO("start get file data");
-    if (m_scanFolder.isEmpty()) {
+    std::unique_ptr<ReplyFile> file;
+    if (reader.type() != tavik::kWireFilePart) {
+        // Only a get-file reply brings a file: another reply's file part is
+        // read off the link and dropped, so that it never lands in anyone's
+        // folder.
+        KOZU_COMM_WARN("reply type {:#x} carries a file part; it is dropped", reader.type());
+    } else if (m_scanFolder.isEmpty()) {
         KOZU_COMM_ERROR("reply carries a file but no scan folder is set");
-        return failureReply(kozu::replyfile::kTempFileFailed);
-    }
-    auto file = std::make_unique<ReplyFile>(m_scanFolder);
-    if (!file->open()) {
-        KOZU_COMM_ERROR("cannot create {}", file->path());
-        return failureReply(kozu::replyfile::kTempFileFailed);
+        return tavikReadFailed(kozu::replyfile::kTempFileFailed);
+    } else {
+        file = std::make_unique<ReplyFile>(m_scanFolder);
+        if (!file->open()) {
+            KOZU_COMM_ERROR("cannot create {}", file->path());
+            return tavikReadFailed(kozu::replyfile::kTempFileFailed);
+        }
     }
     if (m_winUsbLink) {
         KOZU_COMM_TRACE().noquote().nospace() << now() << "tavik start get file data";
@@ -99,7 +106,8 @@ KozuMfpMessage* KozuMfpClinet::readTavikReply(ReadMode mode) {
     if (first != tavik::Status::Ok) {
         KOZU_COMM_ERROR("tavik first file part: {}, header {}", tavik::statusText(first),
                         hex(reader.header()));
-        return failureReply(first == tavik::Status::Cancelled ? kStreamCancelled : kStreamFailed);
+        return tavikReadFailed(first == tavik::Status::Cancelled ? kStreamCancelled
+                                                                 : kStreamFailed);
     }
     KOZU_COMM_TRACE() << "tavik first data read";
     return tavikReceiveFile(*source, std::move(file), firstPart, reader.type(), reader.json(),
@@ -111,8 +119,8 @@ KozuMfpMessage* KozuMfpClinet::tavikReceiveFile(tavik::Source& source,
                                                 quint16 wireType, QByteArray json, ReadMode mode) {
     tavik::ReadLimits limits;
     limits.cancel = &m_cancel;
-    // Parts until a frame without one; the JSON of the last part names the
-    // file (every part of a file carries it).
+    // Parts until a frame without one: only the device ends a file. The
+    // JSON of the last part names the file (every part of a file carries it).
     for (;;) {
         limits.budget = tavik::maxFileBytes() - written;
         tavik::Frame part;
@@ -127,13 +135,16 @@ KozuMfpMessage* KozuMfpClinet::tavikReceiveFile(tavik::Source& source,
             } else if (m_lastMessageType == tavik::kStreamEnded) {
                 KOZU_COMM_INFO("tavik multi scan finish");
             }
-            break;
+            // Cut, reset or stalled between two parts: the file is not whole.
+            KOZU_COMM_ERROR("tavik stream stopped after {} bytes, before the end of its file",
+                            written);
+            return tavikReadFailed(kStreamFailed);
         }
         if (status != tavik::Status::Ok) {
             KOZU_COMM_ERROR("tavik file part after {} bytes: {}, header {}", written,
                             tavik::statusText(status), hex(part.header));
-            return failureReply(status == tavik::Status::Cancelled ? kStreamCancelled
-                                                                   : kStreamFailed);
+            return tavikReadFailed(status == tavik::Status::Cancelled ? kStreamCancelled
+                                                                      : kStreamFailed);
         }
         if (part.fileLength == 0) {
             break;
@@ -144,9 +155,9 @@ KozuMfpMessage* KozuMfpClinet::tavikReceiveFile(tavik::Source& source,
             wireType = part.type;
         }
     }
-    if (!file->finish()) {
+    if (file && !file->finish()) {
         KOZU_COMM_ERROR("writing {} failed", file->path());
-        return failureReply(kozu::replyfile::kTempWriteFailed);
+        return tavikReadFailed(kozu::replyfile::kTempWriteFailed);
     }
     if (mode == ReadMode::StreamNext && m_winUsbLink) {
         KOZU_COMM_INFO("tavik multi scan winusb read data finish total len {}", written);
@@ -165,22 +176,26 @@ KozuMfpMessage* KozuMfpClinet::tavikReceiveFile(tavik::Source& source,
     KOZU_COMM_TRACE().noquote().nospace()
         << "tavik recv: cmdType=" << type << ",json=" << frame::jsonForTrace(json);
     KozuMfpMessage* named = nullptr;
-    if (type == KozuMfpMsgGetFile) {
+    if (file && type == KozuMfpMsgGetFile) {
         KOZU_COMM_INFO("tavik rename");
         named = kozu::replyfile::nameReceivedFile(std::move(reply), *file, m_scanFolder);
         KOZU_COMM_INFO("tavik file rename {} {}", file->path(), named->type == KozuMfpMsgGetFile);
+        if (named->type == 0) {
+            tavikResetLink();  // what follows the refused file stays unread
+        }
     } else {
-        file->keep();  // a file part of another reply stays as tmp.dat
-        named = reply.release();
+        named = reply.release();  // a file part of another reply goes with `file`
     }
-    if (mode != ReadMode::OnlyRead && named->type != 0) {
-        tavikReadFollowing(source, mode);
+    if (mode != ReadMode::OnlyRead && named->type != 0 && !tavikReadFollowing(source, mode)) {
+        // The file is whole; the stream after it is not.
+        tavikResetLink();
+        m_tavikBroken = true;
     }
     KOZU_COMM_TRACE() << "do clean tmpArray";
     return named;
 }
 
-void KozuMfpClinet::tavikReadFollowing(tavik::Source& source, ReadMode mode) {
+bool KozuMfpClinet::tavikReadFollowing(tavik::Source& source, ReadMode mode) {
     if (!m_multiScan) {
         // The device closes each reply of a single-file scan with one more
         // frame.
@@ -190,8 +205,12 @@ void KozuMfpClinet::tavikReadFollowing(tavik::Source& source, ReadMode mode) {
             KOZU_COMM_INFO("tavik simple scan net get last file data");
         }
         tavik::Frame closing;
-        tavik::readFrame(source, closing, nullptr, {});
-        return;
+        const tavik::Status status = tavik::readFrame(source, closing, nullptr, {});
+        if (status != tavik::Status::Ok) {
+            KOZU_COMM_ERROR("tavik reply not closed: {}", tavik::statusText(status));
+            return false;
+        }
+        return true;
     }
     const bool streamNext = mode == ReadMode::StreamNext;
     if (m_winUsbLink && !streamNext) {
@@ -199,9 +218,6 @@ void KozuMfpClinet::tavikReadFollowing(tavik::Source& source, ReadMode mode) {
     }
     frame::FrameReader reader;
     const tavik::Status head = tavik::readHead(source, reader);
-    const bool nextFile = head == tavik::Status::Ok &&
-                          reader.state() == frame::FrameReader::State::FilePart &&
-                          reader.type() == tavik::kWireFilePart;
     if (!streamNext && m_winUsbLink) {
         KOZU_COMM_INFO("tavik win usb multi scan msgtype is {} next file data size {}",
                        reader.type(), reader.fileLength());
@@ -209,12 +225,21 @@ void KozuMfpClinet::tavikReadFollowing(tavik::Source& source, ReadMode mode) {
         KOZU_COMM_INFO("tavik multi net scan msgtype is {} next file data size {}", reader.type(),
                        reader.fileLength());
     }
-    if (nextFile) {
+    if (head != tavik::Status::Ok) {
+        if (head == tavik::Status::Nothing) {
+            KOZU_COMM_WARN("tavik win usb multi scan physical button cacel get data null is cacel");
+        }
+        // Nothing, or not a frame, where the next frame should begin: the
+        // stream was cut there (the panel button sends a frame of its own).
+        KOZU_COMM_ERROR("tavik stream broke after a file: {}", tavik::statusText(head));
+        return false;
+    }
+    if (reader.state() == frame::FrameReader::State::FilePart &&
+        reader.type() == tavik::kWireFilePart) {
         auto next = std::make_unique<ReplyFile>(m_scanFolder);
         if (!next->open()) {
             KOZU_COMM_ERROR("cannot create {}", next->path());
-            m_lastMessageType = 0;
-            return;
+            return false;
         }
         tavik::ReadLimits limits;
         limits.budget = tavik::maxFileBytes();
@@ -222,8 +247,7 @@ void KozuMfpClinet::tavikReadFollowing(tavik::Source& source, ReadMode mode) {
         const tavik::Status rest = tavik::readRest(source, reader, next.get(), limits);
         if (rest != tavik::Status::Ok) {
             KOZU_COMM_ERROR("tavik next file first part: {}", tavik::statusText(rest));
-            m_lastMessageType = 0;
-            return;
+            return false;
         }
         m_tavikNext = std::move(next);
         m_tavikNextWritten = reader.fileLength();
@@ -231,24 +255,38 @@ void KozuMfpClinet::tavikReadFollowing(tavik::Source& source, ReadMode mode) {
         m_lastMessageType = tavik::kNextFileBegun;
         KOZU_COMM_INFO("{} get first file finish then get next",
                        roadWords(streamNext, m_winUsbLink));
-        return;
+        return true;
     }
-    if (head == tavik::Status::Ok && reader.type() == tavik::kWireStreamEnd) {
-        tavik::readRest(source, reader, nullptr, {});
+    const tavik::Status rest = tavik::readRest(source, reader, nullptr, {});
+    if (rest != tavik::Status::Ok) {
+        KOZU_COMM_ERROR("tavik frame after a file: {}", tavik::statusText(rest));
+        return false;
+    }
+    if (reader.type() == tavik::kWireStreamEnd) {
         if (!streamNext || m_winUsbLink) {
             KOZU_COMM_WARN("tavik win usb multi scan end");
         }
         m_lastMessageType = tavik::kStreamEnded;
         KOZU_COMM_INFO("{} get last file data", roadWords(streamNext, m_winUsbLink));
-        return;
+        return true;
     }
-    if (head == tavik::Status::Ok) {
-        tavik::readRest(source, reader, nullptr, {});
+    if (reader.type() == tavik::kWireButtonCancel) {
+        // The scan was stopped at the device's panel. The next file is asked
+        // for with a request again, which the device answers as cancelled.
+        KOZU_COMM_WARN("tavik multi scan stopped at the device's cancel button");
+        m_lastMessageType = 0;
+        return true;
     }
-    // Nothing came, or a frame without a file: the scan was stopped at the
-    // device's panel. The next file is asked for with a request again.
-    KOZU_COMM_WARN("tavik win usb multi scan physical button cacel get data null is cacel");
-    m_lastMessageType = 0;
+    // Any other frame (a failure, "Canceled") where the next file should
+    // begin: the stream ended without its files.
+    KOZU_COMM_ERROR("tavik stream: a frame of type {:#x} where the next file should begin: {}",
+                    reader.type(), frame::jsonForTrace(reader.json()));
+    return false;
+}
+
+KozuMfpMessage* KozuMfpClinet::tavikReadFailed(const char* text) {
+    tavikResetLink();
+    return failureReply(text);
 }
 
 KozuMfpMessage* KozuMfpClinet::tavikMutiGetNextFiledata(KozuMfpMessage*) {
@@ -257,6 +295,9 @@ KozuMfpMessage* KozuMfpClinet::tavikMutiGetNextFiledata(KozuMfpMessage*) {
         KOZU_COMM_INFO("not get next file data return");
         return nullptr;
     }
+    // The file that follows without a request is bounded like a reply: by
+    // the exchange's deadline and the cancel flag.
+    const kozu::exchange::ExchangeScope scope(m_transport->exchangeBound(), &m_cancel);
     KOZU_COMM_INFO("{}", m_libusbLink ? "linux libusb use" : "net use");
     const auto source = tavikSource();
     std::unique_ptr<ReplyFile> file = std::move(m_tavikNext);
@@ -274,6 +315,10 @@ KozuMfpMessage* KozuMfpClinet::tavikMutiGetNextFiledata(KozuMfpMessage*) {
 
 void KozuMfpClinet::tavikDropFrame() {
     KOZU_COMM_INFO("tavik physical button cacel do read last data");
+    if (!m_transport) {
+        return;
+    }
+    const kozu::exchange::ExchangeScope scope(m_transport->exchangeBound(), &m_cancel);
     const auto source = tavikSource();
     tavik::Frame dropped;
     const tavik::Status status = tavik::readFrame(*source, dropped, nullptr, {});
@@ -300,15 +345,19 @@ void KozuMfpClinet::tavikResetLink() {
     m_transport->connected = m_transport->ConnectDevice();
 }
 
-KozuMfpBaseResult* KozuMfpClinet::tavikSendCancel() {
-    KozuMfpTaskParam task(QStringLiteral("{}"));
-    task.TaskId = getScanTaskID();
-    const std::unique_ptr<KozuMfpMessage> reply(
-        Request(KozuMfpMsgScanCancel, task.GetJson(), QString()));
-    if (!reply) {
-        return nullptr;
+bool KozuMfpClinet::tavikCancelTask() {
+    KOZU_COMM_INFO("cacel scan");
+    bool answered = false;
+    // A CancelScan that waits on another thread: its cancel is the one.
+    if (!serveCancelHandover(&answered)) {
+        const std::unique_ptr<KozuMfpBaseResult> sent(sendCancel(getScanTaskID()));
+        answered = sent != nullptr;
     }
-    auto* result = new KozuMfpBaseResult();
-    result->ErrorCode = KozuUtil::ParseJsonValue(reply->json, QStringLiteral("ErrorCode")).toInt();
-    return result;
+    if (answered) {
+        KOZU_COMM_INFO("tavik cacel scan fail ");
+    } else {
+        KOZU_COMM_TRACE() << "cacel scan fail";
+        KOZU_COMM_INFO("tavik cacel scan fail ret null");
+    }
+    return answered;
 }

@@ -173,6 +173,10 @@ QByteArray UsbComm::getUsbBulkData(quint8, int maxLength) {
             KOZU_COMM_INFO("linux usb is deteach then exit");
             return QByteArray();
         }
+        if (m_bound != nullptr && m_bound->ended()) {
+            KOZU_COMM_INFO("linux usb read ended: cancel asked or deadline passed");
+            return QByteArray();
+        }
         if (m_backend->monotonicMs() - start > m_totalReadMs) {
             KOZU_COMM_INFO("linux usb read over {}ms ", m_totalReadMs);
             return QByteArray();

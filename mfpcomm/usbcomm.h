@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 
+#include "kozumfpexchangebound.h"
 #include "usbbackend.h"
 
 // Access to one USB device through libusb (Linux build): finds the device by
@@ -60,6 +61,9 @@ public:
     void setTimeOut(int sleepMs, int secondMs, int totalMs);
     // Makes running and later reads give up; never cleared by the class.
     bool setClientExit(bool exit);
+    // The bound of the exchange the reads serve: a read gives up between
+    // two transfers once it ends (cancel asked, deadline passed).
+    void setBound(const kozu::exchange::Bound* bound) { m_bound = bound; }
     // Releases interface 0, gives a detached kernel driver back, closes.
     void closeUsbDevice();
 
@@ -82,4 +86,5 @@ private:
     bool m_claimed = false;
     bool m_driverDetached = false;
     std::atomic<bool> m_exit{false};
+    const kozu::exchange::Bound* m_bound = nullptr;
 };

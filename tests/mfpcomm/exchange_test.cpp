@@ -135,6 +135,42 @@ TEST(Exchange, DeviceFileNamesNeverReachOutsideTheScanFolder) {
     }
 }
 
+// Only a get-file reply leaves a file, and only one of the size it states:
+// a user's "tmp.dat" in the folder stays as it was either way.
+TEST(Exchange, AFilePartLandsOnlyAsTheFileAGetFileReplyNames) {
+    struct Case {
+        const char* what;
+        SimRule rule;
+        quint16 replyType;  // of the reply message; 0: a failure reply
+    } cases[] = {
+        {"state reply with a file part", SimRule(KozuMfpMsgDeviceState).file(5000, "x.jpg"),
+         KozuMfpMsgDeviceState},
+        {"get file smaller than its FileSize",
+         SimRule(KozuMfpMsgGetFile).file(5000, "x.jpg").jsonMerge({{"FileSize", 5001}}), 0},
+        {"get file larger than its FileSize",
+         SimRule(KozuMfpMsgGetFile).file(5000, "x.jpg").jsonMerge({{"FileSize", 4999}}), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimSession t;
+        ASSERT_TRUE(t.session.ConnectDevice());
+        {
+            QFile mine(t.scanDir.filePath("tmp.dat"));
+            ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+            mine.write("mine");
+        }
+        ASSERT_TRUE(t.sim.addRule(c.rule));
+        const Reply reply =
+            ask(t.session, c.replyType == 0 ? quint16(KozuMfpMsgGetFile) : c.replyType);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->type, c.replyType);
+        EXPECT_EQ(filesIn(t.scanDir.path()), QStringList{"tmp.dat"});
+        QFile mine(t.scanDir.filePath("tmp.dat"));
+        ASSERT_TRUE(mine.open(QIODevice::ReadOnly));
+        EXPECT_EQ(mine.readAll(), QByteArray("mine"));
+    }
+}
+
 TEST(Exchange, EmptyFileNameWithoutFilePartIsANormalEnd) {
     SimSession t;
     ASSERT_TRUE(t.session.ConnectDevice());

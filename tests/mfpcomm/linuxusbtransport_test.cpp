@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <thread>
 
@@ -108,6 +109,23 @@ TEST(SkarnLinuxUsb, ExitFlagReachesTheReadLoop) {
     link.setClientExit(true);
     EXPECT_TRUE(link.ReadData(4096).isEmpty());
     EXPECT_EQ(script->inLengths.size(), 1u);
+}
+
+// A cancel (or the deadline) of the exchange ends a read that waits for a
+// silent device between two transfers, long before its total read time.
+TEST(SkarnLinuxUsb, TheExchangeBoundEndsAWaitingRead) {
+    auto script = oneDevice();
+    KozuMfpClientSkarnLinuxUsb link("206D&0231", kozutest::fakeBackends(script));
+    ASSERT_TRUE(link.ConnectDevice());
+    std::atomic<bool> cancel{false};
+    const kozu::exchange::ExchangeScope scope(link.exchangeBound(), &cancel);
+    script->onInTransfer = [&cancel](int attempt) {
+        if (attempt == 2) {
+            cancel = true;
+        }
+    };
+    EXPECT_TRUE(link.ReadData(4096).isEmpty());
+    EXPECT_EQ(script->inLengths.size(), 2u);
 }
 
 // ------------------------------------------------------ constructor's choice

@@ -1,6 +1,7 @@
 // The file part on its way to disk: whatever mix of small pieces (gathered
 // into blocks) and large ones (written at once) arrives, the file holds the
 // bytes in the order they came.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -56,4 +57,32 @@ TEST(ReplyFile, KeepsTheBytesInOrderWhateverThePieceSizes) {
         ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "case " << c;
         EXPECT_TRUE(written.readAll() == expected) << "case " << c;
     }
+}
+
+// The temporary file is always a new file: a file (or a link) already in the
+// folder under its name, such as one received earlier, is never replaced or
+// written through, and is left when the temporary file goes.
+TEST(ReplyFile, NeverReplacesWhatIsInTheFolder) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+        QFile earlier(folder.filePath("tmp.dat"));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("received earlier");
+    }
+    ASSERT_TRUE(QFile::link(folder.filePath("elsewhere"), folder.filePath("tmp(2).dat")));
+    {
+        ReplyFile file(folder.path());
+        ASSERT_TRUE(file.open());
+        EXPECT_EQ(file.path(), folder.filePath("tmp(3).dat"));
+        ASSERT_TRUE(file.write("new"));
+        ASSERT_TRUE(file.finish());
+        EXPECT_EQ(file.written(), 3);
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"tmp(2).dat", "tmp.dat"}));
+    EXPECT_FALSE(QFile::exists(folder.filePath("elsewhere")));
+    QFile earlier(folder.filePath("tmp.dat"));
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("received earlier"));
 }

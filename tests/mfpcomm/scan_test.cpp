@@ -444,25 +444,41 @@ TEST(ScanFile, AFolderThatRefusesAReceivedPageFailsAsTheFolder) {
     EXPECT_TRUE(entriesIn(t.dir()).isEmpty()) << entriesIn(t.dir()).join(' ').toStdString();
 }
 
-// A file of the user's named like the receive store's old temporary file is
-// not touched by a scan.
+// A file of the user's named like the receive store's temporary file is not
+// touched by a scan, also when a reply that brings no file (here the scan
+// start) carries a file part.
 TEST(ScanFile, AUsersTmpDatSurvivesAScan) {
     const ShortScanWaits waits;
-    ScanSim t(ScannerProfile().pages(2));
-    ASSERT_TRUE(t.ready);
-    {
-        QFile mine(t.path("tmp.dat"));
-        ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
-        mine.write("the user's own data");
+    for (const bool startCarriesAFile : {false, true}) {
+        SCOPED_TRACE(startCarriesAFile);
+        ScanSim t(ScannerProfile().pages(2));
+        ASSERT_TRUE(t.ready);
+        {
+            QFile mine(t.path("tmp.dat"));
+            ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+            mine.write("the user's own data");
+        }
+        if (startCarriesAFile) {
+            // The start reply names no task, so the scan fails at its first
+            // state query; what matters is where the file part went.
+            ASSERT_TRUE(t.sim.addRule(SimRule(KozuMfpMsgScanStart).file(5000, "tmp.dat")));
+        }
+        KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+        QVector<QString> files;
+        const Result result(t.session.ScanFile(&param, t.dir(), files));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(contentOf(t.path("tmp.dat")), QByteArray("the user's own data"));
+        if (startCarriesAFile) {
+            EXPECT_NE(result->ErrorCode, 0);
+            EXPECT_TRUE(files.isEmpty());
+            EXPECT_EQ(entriesIn(t.dir()), QStringList{"tmp.dat"});
+        } else {
+            EXPECT_EQ(result->ErrorCode, 0);
+            EXPECT_EQ(files.size(), 2);
+            EXPECT_EQ(entriesIn(t.dir()),
+                      (QStringList{"scan_0001.jpg", "scan_0002.jpg", "tmp.dat"}));
+        }
     }
-    KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
-    QVector<QString> files;
-    const Result result(t.session.ScanFile(&param, t.dir(), files));
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->ErrorCode, 0);
-    EXPECT_EQ(files.size(), 2);
-    EXPECT_EQ(contentOf(t.path("tmp.dat")), QByteArray("the user's own data"));
-    EXPECT_EQ(entriesIn(t.dir()), (QStringList{"scan_0001.jpg", "scan_0002.jpg", "tmp.dat"}));
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <thread>
+#include <vector>
 
+#include "kozumfpexchangebound.h"
 #include "kozumfpprotocol.h"
 #include "kozumfptavikstream.h"
 #include "scantestkit.h"
@@ -25,6 +28,29 @@ using Result = std::unique_ptr<KozuMfpGetFileResult>;
 constexpr int kTavik = 2;
 constexpr int kTavikMulti = 4;
 constexpr auto kScanEndBound = std::chrono::seconds(30);
+// A cancel must end a read long before the transport's own time limit
+// (25 s and more) would.
+constexpr auto kCancelEndBound = std::chrono::seconds(10);
+// Whole-exchange deadline of the tests whose device stalls.
+constexpr int kStallDeadlineMs = 1000;
+
+// The exchanges' deadline while it lives.
+class ShortDeadline {
+public:
+    explicit ShortDeadline(int ms) { kozu::exchange::setDeadlineForTesting(ms); }
+    ~ShortDeadline() { kozu::exchange::setDeadlineForTesting(0); }
+    ShortDeadline(const ShortDeadline&) = delete;
+    ShortDeadline& operator=(const ShortDeadline&) = delete;
+};
+
+// Where and how the device's stream breaks (the sim's "breakAt").
+QJsonObject breakAt(int file, const char* at, const char* how, int part = 1, int fileBytes = -1) {
+    QJsonObject b{{"file", file}, {"at", at}, {"how", how}, {"part", part}};
+    if (fileBytes >= 0) {
+        b.insert("fileBytes", fileBytes);
+    }
+    return b;
+}
 
 QString crc32Of(const QString& path) {
     QFile file(path);
@@ -142,6 +168,22 @@ TEST(TavikScan, SingleAndMultiFileStreamsDeliverEveryFileByItsName) {
          "scan_number",
          0,
          {"scan_0001gpj.exe", "scan_0002.jpg", "scan_0003.jpg"}},
+        {"multi, named like the temporary file",
+         kTavikMulti,
+         multi,
+         {"tmp.dat", "tmp(2).dat", "tmp.dat"},
+         "jpeg",
+         "scan_number",
+         0,
+         {"scan_1.dat", "scan_2.dat", "scan_3.dat"}},
+        {"single, named like the temporary file",
+         kTavik,
+         single,
+         {"tmp.dat", "tmp.dat", "tmp(2).dat"},
+         "jpeg",
+         "report",
+         0,
+         {"report.dat", "report(2).dat", "report(3).dat"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -307,9 +349,163 @@ TEST(TavikScan, CanceledAtTheDeviceRemovesTheReceivedFiles) {
     }
 }
 
+// What a scan that failed must leave: the device's first `kept` files, whole,
+// listed in order and alone in the folder (no part of a file, no receive
+// folder).
+void expectWholeFilesOnly(const ScanSim& t, const QVector<QString>& files, int kept) {
+    EXPECT_EQ(files.size(), kept);
+    expectSameBytes(t.sim, files, false);
+    QStringList listed;
+    for (const QString& path : files) {
+        listed << QFileInfo(path).fileName();
+    }
+    listed.sort();
+    EXPECT_EQ(entriesIn(t.dir()), listed);
+}
+
+struct BreakCase {
+    const char* what;
+    QJsonObject tavik;  // keys besides "multi" and "partBytes"
+    int kept;           // files received whole before the break
+    int code;
+    bool cancelSent;  // the device hears 0x304
+    bool multiOnly = false;
+};
+
+// Runs each case as a single-file and as a multi-file scan of three pages.
+void runBreakCases(const std::vector<BreakCase>& cases) {
+    for (const BreakCase& c : cases) {
+        for (const bool multi : {false, true}) {
+            if (c.multiOnly && !multi) {
+                continue;
+            }
+            SCOPED_TRACE(
+                QStringLiteral("%1, %2").arg(c.what, multi ? "multi" : "single").toStdString());
+            QJsonObject tavik = c.tavik;
+            tavik.insert("multi", multi);
+            tavik.insert("partBytes", 3000);
+            ScanSim t(ScannerProfile().pages(3).tavik(tavik), 0, multi ? kTavikMulti : kTavik);
+            ASSERT_TRUE(t.ready);
+            Scan scan(t, "jpeg", "scan_number");
+            ASSERT_TRUE(scan.result);
+            EXPECT_EQ(scan.result->ErrorCode, c.code) << scan.result->ToJson().toStdString();
+            expectWholeFilesOnly(t, scan.files, c.kept);
+            if (c.code == KozuMfpErrPagesMissing && !scan.files.isEmpty()) {
+                EXPECT_EQ(scan.result->FileName, scan.files.last());
+            }
+            EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgScanCancel).size(), c.cancelSent ? 1 : 0);
+            EXPECT_EQ(t.session.lastMessageType(), 0);
+            // Nothing of the broken stream is left on the link.
+            const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
+                t.session.GetDeviceState("", false));
+            EXPECT_TRUE(state && state->IsSuccess());
+        }
+    }
+}
+
+// A file ends only where the device ends it: a stream cut or reset inside a
+// file, at a file boundary or with a bad trailer there is a failed read; the
+// files that came whole stay listed, and fewer than announced is its own
+// failure.
+TEST(TavikScan, AStreamThatBreaksFailsAndListsOnlyWholeFiles) {
+    runBreakCases({
+        {"last file, closed between two parts",
+         {{"breakAt", breakAt(3, "part", "close", 2)}},
+         2,
+         KozuMfpErrPagesMissing,
+         true},
+        {"last file, reset inside a part",
+         {{"breakAt", breakAt(3, "part", "reset", 2, 100)}},
+         2,
+         KozuMfpErrPagesMissing,
+         true},
+        {"last file, closed before its end frame",
+         {{"breakAt", breakAt(3, "end", "close")}},
+         2,
+         KozuMfpErrPagesMissing,
+         true},
+        {"first file, closed between two parts",
+         {{"breakAt", breakAt(1, "part", "close", 2)}},
+         0,
+         KozuMfpErrGetFile,
+         true},
+        {"boundary, closed",
+         {{"breakAt", breakAt(1, "after", "close")}},
+         1,
+         KozuMfpErrPagesMissing,
+         true},
+        {"boundary, reset",
+         {{"breakAt", breakAt(2, "after", "reset")}},
+         2,
+         KozuMfpErrPagesMissing,
+         true},
+        {"boundary, bad trailer",
+         {{"breakAt", breakAt(1, "after", "badTrailer")}},
+         1,
+         KozuMfpErrPagesMissing,
+         true},
+        {"after the last file, closed",
+         {{"breakAt", breakAt(3, "after", "close")}},
+         3,
+         KozuMfpErrGetFile,
+         true},
+        {"next file announces 1 GiB and is cut",
+         {{"breakAt",
+           [] {
+               QJsonObject b = breakAt(2, "part", "close", 1, 100);
+               b.insert("announce", 1 << 30);
+               return b;
+           }()}},
+         1,
+         KozuMfpErrPagesMissing,
+         true,
+         true},
+        {"\"Canceled\" in place of the second file",
+         {{"canceledAfter", 1}},
+         1,
+         KozuMfpErrPagesMissing,
+         true,
+         true},
+        {"five files announced, three sent",
+         {{"announceFiles", 5}},
+         3,
+         KozuMfpErrPagesMissing,
+         false},
+    });
+}
+
+// A stalled stream, or one too slow to end within the exchange's deadline,
+// fails at that deadline; so does the file that follows in a multi-file
+// stream without a request.
+TEST(TavikScan, AStalledStreamFailsAtTheDeadline) {
+    const ShortDeadline deadline(kStallDeadlineMs);
+    runBreakCases({
+        {"last file, stalled between two parts",
+         {{"breakAt", breakAt(3, "part", "stall", 3)}},
+         2,
+         KozuMfpErrPagesMissing,
+         true},
+        {"second file, stalled inside its first part",
+         {{"breakAt", breakAt(2, "part", "stall", 1, 10)}},
+         1,
+         KozuMfpErrPagesMissing,
+         true},
+        {"boundary, stalled",
+         {{"breakAt", breakAt(1, "after", "stall")}},
+         1,
+         KozuMfpErrPagesMissing,
+         true},
+        {"every file slower than the deadline",
+         {{"pieceBytes", 1000}, {"pauseMs", 100}},
+         0,
+         KozuMfpErrGetFile,
+         true},
+    });
+}
+
 TEST(TavikScan, CancelFromTheClientEndsARunningStream) {
-    enum class How { Flag, CancelOnScanningSession, SecondSession };
-    for (const How how : {How::Flag, How::CancelOnScanningSession, How::SecondSession}) {
+    enum class How { FlagThenCancel, CancelOnScanningSession, SecondSession };
+    for (const How how : {How::FlagThenCancel, How::CancelOnScanningSession, How::SecondSession}) {
         SCOPED_TRACE(int(how));
         // A slow device: 20 pages in pieces of 2000 bytes, 20 ms apart.
         const bool multi = how != How::SecondSession;
@@ -326,20 +522,23 @@ TEST(TavikScan, CancelFromTheClientEndsARunningStream) {
             return e.value("event").toString() == "file" &&
                    e.value("name").toString().contains("0002");
         }));
+        const QString taskId = t.session.getScanTaskID();
         std::unique_ptr<KozuMfpBaseResult> cancel;
         std::unique_ptr<KozuMfpClinet> second;
-        if (how == How::Flag) {
+        if (how == How::FlagThenCancel) {
             t.session.setCacelScanFlag(true);
         } else if (how == How::CancelOnScanningSession) {
-            cancel.reset(t.session.CancelScan(t.session.getScanTaskID()));
+            cancel.reset(t.session.CancelScan(taskId));
         } else {
             second = t.secondSession(kTavik);
-            cancel.reset(second->CancelScan(t.session.getScanTaskID()));
-            ASSERT_TRUE(cancel);
-            EXPECT_EQ(cancel->ErrorCode, 0);
+            cancel.reset(second->CancelScan(taskId));
         }
         ASSERT_EQ(running.wait_for(kScanEndBound), std::future_status::ready);
         const Result result = running.get();
+        if (how == How::FlagThenCancel) {
+            // As the client does: the cancel follows once the scan ended.
+            cancel.reset(t.session.CancelScan(taskId));
+        }
         ASSERT_TRUE(result);
         EXPECT_EQ(result->ErrorCode, KozuMfpErrCancel);
         EXPECT_TRUE(files.isEmpty());
@@ -348,13 +547,62 @@ TEST(TavikScan, CancelFromTheClientEndsARunningStream) {
             EXPECT_LT(sentFiles(t.sim).size(), 20);  // a multi-file stream is planned whole
         }
         EXPECT_FALSE(t.session.isCancelRequested());
+        // One cancel went out, and its answer is the caller's.
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(cancel->ErrorCode, 0) << cancel->ErrorDetails.toStdString();
+        EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgScanCancel).size(), 1);
         if (how != How::SecondSession) {
-            // The device heard of it, and the session is ready for more.
-            EXPECT_TRUE(t.sim.waitForFrame(KozuMfpMsgScanCancel));
+            // The session is ready for more.
             const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
                 t.session.GetDeviceState("", false));
             EXPECT_TRUE(state && state->IsSuccess());
         }
+    }
+}
+
+// A cancel while a multi-file stream is under way (the device has stalled)
+// ends the read at once, whether the file that follows without a request
+// or the first part of the next file is being read, and leaves nothing in
+// the folder.
+TEST(TavikScan, ACancelEndsAStalledStreamAtOnceAndLeavesNothing) {
+    struct Case {
+        const char* what;
+        QJsonObject stall;
+        const char* placedFirst;  // placed before the stall is reached; null: none
+    };
+    const Case cases[] = {
+        {"inside the second file", breakAt(2, "part", "stall", 2, 10), "scan_0001.jpg"},
+        {"inside the first part of the second file", breakAt(2, "part", "stall", 1, 10), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScanSim t(ScannerProfile().pages(3).tavik(
+                      {{"multi", true}, {"partBytes", 3000}, {"breakAt", c.stall}}),
+                  0, kTavikMulti);
+        ASSERT_TRUE(t.ready);
+        KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+        QVector<QString> files;
+        auto running = std::async(
+            std::launch::async, [&] { return Result(t.session.ScanFile(&param, t.dir(), files)); });
+        ASSERT_TRUE(t.sim.waitForEvent([](const QJsonObject& e) {
+            return e.value("event").toString() == "reply" && e.value("cut").toString() == "stall";
+        }));
+        if (c.placedFirst != nullptr) {
+            for (int i = 0; i < 200 && !QFileInfo::exists(t.path(c.placedFirst)); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            ASSERT_TRUE(QFileInfo::exists(t.path(c.placedFirst)));
+        }
+        // Time to reach the stalled read.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        t.session.setCacelScanFlag(true);
+        ASSERT_EQ(running.wait_for(kCancelEndBound), std::future_status::ready);
+        const Result result = running.get();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->ErrorCode, KozuMfpErrCancel);
+        EXPECT_TRUE(files.isEmpty());
+        EXPECT_TRUE(entriesIn(t.dir()).isEmpty()) << entriesIn(t.dir()).join(' ').toStdString();
+        EXPECT_TRUE(t.sim.receivedFrames(KozuMfpMsgScanCancel).isEmpty());
     }
 }
 

@@ -14,6 +14,7 @@
 #include "kozumfpframe.h"
 #include "kozumfpparams.h"
 #include "kozumfpprinttiming.h"
+#include "kozumfpprotocol.h"
 #include "sessiontestkit.h"
 #include "umockdevbed.h"
 #include "usbfakebackend.h"
@@ -343,6 +344,73 @@ TEST(LibusbUnderUmockdev, TavikScansSingleAndMultiFile) {
                       .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                       .size(),
                   names.size());
+    }
+}
+
+// A Tavik stream that breaks inside a file over the real libusb: the broken
+// file is nowhere, the file that came whole stays listed, and fewer files
+// than announced fail.
+TEST(LibusbUnderUmockdev, TavikStreamCutInsideAFileListsOnlyWholeFiles) {
+    ASSERT_TRUE(kozutest::UmockdevBed::inMockEnvironment())
+        << "run this program through umockdev-wrapper";
+    for (const bool multi : {false, true}) {
+        SCOPED_TRACE(multi ? "multi-file" : "single-file");
+        kozutest::UmockdevBed bed;
+        std::string error;
+        ASSERT_TRUE(bed.addDevices(deviceDescription(), &error)) << error;
+
+        KozuMfpScanStartParam param;
+        param.FileFormat = "jpeg";
+        param.FileName = "scan_number";
+        KozuMfpGetFileParam getFile(QStringLiteral("{}"));
+        getFile.FileName = "SCAN0001";
+        const QByteArray first = pageBytes(40000, 7);
+        const QByteArray second = pageBytes(40000, 11);
+        auto json = [](const char* name, int count) {
+            return QString(R"({"ErrorCode":0,"FileName":"%1","FileCount":%2,"PartId":1})")
+                .arg(name)
+                .arg(count)
+                .toUtf8();
+        };
+
+        UrbScript script;
+        request(script, 0x0300, param.ToJson().toUtf8());
+        script.in(30720, kozutest::replyFrame(
+                             0x8300, R"({"ErrorCode":0,"TaskId":"T1","FileName":"SCAN0001"})"));
+        request(script, 0x0305, getFile.ToJson().toUtf8());
+        tavikFile(script, first, json("S_0001.jpg", 3), 16000);
+        if (!multi) {
+            script.in(30720, kozutest::replyFrame(0x8309, R"({"ErrorCode":0})"));
+            request(script, 0x0305, getFile.ToJson().toUtf8());
+        }
+        // The second file's first frame breaks off after 100 of its file
+        // bytes. (The emulated device then starts its script over, so the
+        // frame goes on with bytes of other frames and never ends in 55 AA.)
+        const QByteArray cut =
+            kozutest::replyFrame(0x8305, json("S_0002.jpg", 2), second.left(16000));
+        script.in(30720, cut.left(cut.size() - 16000 - 2 + 100));
+        QTemporaryDir work;
+        const QString scriptPath = work.filePath("device.ioctl");
+        ASSERT_TRUE(script.save(scriptPath));
+        ASSERT_TRUE(bed.loadIoctl(kDeviceNode, scriptPath.toStdString(), &error)) << error;
+
+        QTemporaryDir scanDir;
+        KozuMfpClinet session("206D&0231", "linuxUsbKozu", 0, 0, multi ? 4 : 2, {});
+        session.setTimeOutMs(5, 0, 300);
+        ASSERT_TRUE(session.ConnectDevice());
+        QVector<QString> files;
+        const std::unique_ptr<KozuMfpGetFileResult> result(
+            session.ScanFile(&param, scanDir.path(), files));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->ErrorCode, KozuMfpErrPagesMissing) << result->ToJson().toStdString();
+        const QString name = "scan_0001.jpg";
+        ASSERT_EQ(files, QVector<QString>{scanDir.filePath(name)});
+        QFile stored(files.first());
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), first);
+        EXPECT_EQ(
+            QDir(scanDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{name});
     }
 }
 

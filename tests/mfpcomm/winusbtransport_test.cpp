@@ -121,6 +121,17 @@ struct UsbSim {
     bool ready = false;
 };
 
+// Size of the n-th file the device sent (its "file" events).
+qint64 networkFileSize(const kozutest::SimDevice& sim, int n) {
+    int seen = 0;
+    for (const QJsonObject& e : sim.events()) {
+        if (e.value("event").toString() == "file" && seen++ == n) {
+            return qint64(e.value("size").toDouble());
+        }
+    }
+    return -1;
+}
+
 QByteArray contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -621,6 +632,54 @@ TEST(WinUsbUnplug, MidTransferTheOperationFailsAndLeavesNoFile) {
         EXPECT_TRUE(!reply || reply->type == 0);
         EXPECT_LT(sinceUnplug.elapsed(), kTotalMs + 300);
         EXPECT_TRUE(entriesIn(t.dir()).isEmpty()) << entriesIn(t.dir()).join(' ').toStdString();
+    }
+}
+
+// The Tavik stream over WinUSB ends a file only where the device ends it: a
+// stream closed inside a file, stalled where the next file should begin, or
+// with a bad trailer there, fails with the files that came whole listed,
+// and the link is opened anew for the cancel and what follows.
+TEST(WinUsbRoads, TavikStreamThatBreaksListsOnlyWholeFiles) {
+    const ShortUsbWaits waits(600, 50, 50, 50);
+    struct Case {
+        const char* what;
+        QJsonObject breakAt;
+        int kept;
+    };
+    const Case cases[] = {
+        {"closed inside the last file",
+         {{"file", 2}, {"at", "part"}, {"part", 2}, {"how", "close"}},
+         1},
+        {"stalled at a file boundary", {{"file", 1}, {"at", "after"}, {"how", "stall"}}, 1},
+        {"bad trailer at a file boundary",
+         {{"file", 1}, {"at", "after"}, {"how", "badTrailer"}},
+         1},
+    };
+    for (const Case& c : cases) {
+        for (const bool multi : {false, true}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1, %2").arg(c.what, multi ? "multi" : "single").toStdString());
+            const ScannerProfile profile = ScannerProfile().pages(2).tavik(
+                {{"multi", multi}, {"partBytes", 3000}, {"breakAt", c.breakAt}});
+            UsbSim t(Road::Tavik, multi ? kTavikMulti : kTavik, &profile);
+            ASSERT_TRUE(t.ready) << t.sim.errorString().toStdString();
+            KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+            QVector<QString> files;
+            const Result result(t.session->ScanFile(&param, t.dir(), files));
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->ErrorCode, KozuMfpErrPagesMissing) << result->ToJson().toStdString();
+            ASSERT_EQ(files.size(), c.kept);
+            QStringList listed;
+            for (const QString& path : files) {
+                listed << QFileInfo(path).fileName();
+            }
+            EXPECT_EQ(entriesIn(t.dir()), listed);
+            EXPECT_EQ(QFileInfo(files.first()).size(), networkFileSize(t.sim, 0));
+            EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgScanCancel).size(), 1);
+            const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
+                t.session->GetDeviceState("", false));
+            EXPECT_TRUE(state && state->IsSuccess());
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QJsonObject>
 
+#include <sys/socket.h>
+
 #include "simeventlog.h"
 #include "simprintcopy.h"
 #include "simscanner.h"
@@ -35,7 +37,7 @@ SimConnection::SimConnection(int id, QTcpSocket* socket, RuleBook& rules, ScanTa
 
 void SimConnection::abort() {
     m_queue.clear();
-    m_stream.reset();
+    endStream(false);
     m_pause.stop();
     m_socket->abort();
     onDisconnected();
@@ -47,6 +49,7 @@ void SimConnection::onDisconnected() {
     }
     m_closed = true;
     m_pause.stop();
+    endStream(false);
     m_log.write({{"event", "close"}, {"conn", m_id}});
     emit closed(this);
 }
@@ -142,7 +145,8 @@ void SimConnection::startNext() {
         return;
     }
     m_current = m_queue.dequeue();
-    m_stream = std::make_unique<ReplyStream>(m_current.plan.stray, m_current.plan.frames);
+    m_stream = std::make_unique<ReplyStream>(m_current.plan.stray, m_current.plan.frames,
+                                             m_current.plan.cutAt);
     m_piece = 0;
     m_streaming = false;
     if (m_current.plan.delayMs > 0) {
@@ -186,26 +190,59 @@ void SimConnection::pump() {
     }
 }
 
-void SimConnection::finishReply() {
-    const bool stopped = m_stream->stopsEarly();
-    m_log.write({{"event", "reply"},
-                 {"conn", m_id},
-                 {"requestType", m_current.requestType},
-                 {"replyType", m_current.plan.frames.last().type},
-                 {"bytes", double(m_stream->size())},
-                 {"stopped", stopped}});
+void SimConnection::endStream(bool whole) {
+    if (m_stream && !m_current.plan.streamOf.isEmpty()) {
+        m_scanner.streamDone(m_current.plan.streamOf, whole);
+    }
     m_stream.reset();
+}
+
+void SimConnection::finishReply() {
+    const bool cut = m_current.plan.cutAt >= 0;
+    const bool stopped = m_stream->stopsEarly() || cut;
+    QJsonObject event{{"event", "reply"},
+                      {"conn", m_id},
+                      {"requestType", m_current.requestType},
+                      {"replyType", m_current.plan.frames.last().type},
+                      {"bytes", double(m_stream->size())},
+                      {"stopped", stopped}};
+    if (cut) {
+        const char* how[] = {"close", "reset", "stall"};
+        event.insert("cut", how[int(m_current.plan.cut)]);
+    }
+    m_log.write(event);
+    endStream(!stopped);
     m_streaming = false;
     if (stopped) {
         m_muted = true;
         m_queue.clear();
     }
-    if (m_current.plan.closeAfter) {
+    if (cut && m_current.plan.cut == ReplyPlan::Cut::Reset) {
+        resetWhenWritten();
+        return;
+    }
+    if (m_current.plan.closeAfter || (cut && m_current.plan.cut == ReplyPlan::Cut::Close)) {
         m_queue.clear();
         m_socket->disconnectFromHost();
         return;
     }
     startNext();
+}
+
+void SimConnection::resetWhenWritten() {
+    if (m_closed) {
+        return;
+    }
+    if (m_socket->bytesToWrite() > 0) {
+        // What was sent before the break reaches the client first.
+        m_socket->flush();
+        QTimer::singleShot(kResetPollMs, this, &SimConnection::resetWhenWritten);
+        return;
+    }
+    // No FIN: the link ends with a reset, as when a device restarts.
+    const linger hard{1, 0};
+    ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    abort();
 }
 
 }  // namespace kozusim

@@ -27,6 +27,8 @@ constexpr qint64 kStreamChunkBytes = 1 << 20;
 // No further piece is queued while this much is still unsent.
 constexpr qint64 kHighWaterBytes = 2 * kStreamChunkBytes;
 constexpr qint64 kRawHighWaterBytes = 8 * kStreamChunkBytes;
+// While a reset waits for the bytes before it to leave, it looks this often.
+constexpr int kResetPollMs = 5;
 
 class SimConnection : public QObject {
     Q_OBJECT
@@ -58,6 +60,10 @@ private:
     void writeNextPiece();
     void pump();
     void finishReply();
+    // Drops the reply under way, telling the scanner whether its stream
+    // went out whole.
+    void endStream(bool whole);
+    void resetWhenWritten();
 
     int m_id;
     QTcpSocket* m_socket;

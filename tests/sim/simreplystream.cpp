@@ -7,7 +7,7 @@
 
 namespace kozusim {
 
-ReplyStream::ReplyStream(const QByteArray& stray, const QVector<OutFrame>& frames) {
+ReplyStream::ReplyStream(const QByteArray& stray, const QVector<OutFrame>& frames, qint64 limit) {
     addLiteral(stray);
     for (const OutFrame& frame : frames) {
         const QByteArray json = frame.json.left(kMaxJsonBytes);
@@ -36,6 +36,9 @@ ReplyStream::ReplyStream(const QByteArray& stray, const QVector<OutFrame>& frame
             break;
         }
         addLiteral(frame.trailer.value_or(QByteArray("\x55\xAA", 2)));
+    }
+    if (limit >= 0 && limit < m_size) {
+        m_size = limit;
     }
 }
 

@@ -15,7 +15,8 @@ namespace kozusim {
 
 class ReplyStream {
 public:
-    ReplyStream(const QByteArray& stray, const QVector<OutFrame>& frames);
+    // `limit` >= 0: the stream ends after that many bytes.
+    ReplyStream(const QByteArray& stray, const QVector<OutFrame>& frames, qint64 limit = -1);
 
     qint64 size() const { return m_size; }
     qint64 position() const { return m_position; }

@@ -76,6 +76,14 @@ struct ReplyPlan {
     QVector<WritePiece> split;
     bool raw = false;
     bool closeAfter = false;
+    // The reply breaks off after this many bytes (-1: it goes out whole);
+    // then the connection closes, is reset, or stays open and sends nothing
+    // more.
+    enum class Cut { Close, Reset, Stall };
+    qint64 cutAt = -1;
+    Cut cut = Cut::Close;
+    // The Tavik task whose get-file stream this reply is (empty: none).
+    QString streamOf;
 };
 
 struct Decision {

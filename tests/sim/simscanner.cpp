@@ -38,6 +38,56 @@ const char* const kStateError = "ERROR";
 
 enum class Format { Jpeg, Tiff, Pdf };
 
+using Break = ScannerProfile::Tavik::Break;
+
+bool parseBreak(const QJsonValue& value, Break* out, QString* error) {
+    const QJsonObject object = value.toObject();
+    if (!value.isObject() ||
+        !checkKeys(object, {"file", "at", "part", "byte", "fileBytes", "how", "announce"},
+                   "\"breakAt\"", error)) {
+        if (error->isEmpty()) {
+            *error = "\"breakAt\" must be an object";
+        }
+        return false;
+    }
+    Break b;
+    b.set = true;
+    QString at = QStringLiteral("part");
+    QString how = QStringLiteral("close");
+    if (!readInt(object, "file", 1, kMaxPages, &b.file, error) ||
+        !readInt(object, "part", 1, kMaxPolls, &b.part, error) ||
+        !readInt(object, "byte", 0, kMaxTavikPartBytes, &b.byte, error) ||
+        !readInt(object, "fileBytes", 0, kMaxTavikPartBytes, &b.fileBytes, error) ||
+        !readInt(object, "announce", 0, 0x7FFFFFFF, &b.announce, error) ||
+        !readText(object, "at", &at, error) || !readText(object, "how", &how, error)) {
+        return false;
+    }
+    if (at == QLatin1String("part")) {
+        b.at = Break::At::Part;
+    } else if (at == QLatin1String("end")) {
+        b.at = Break::At::End;
+    } else if (at == QLatin1String("after")) {
+        b.at = Break::At::After;
+    } else {
+        *error = "\"at\" must be \"part\", \"end\" or \"after\"";
+        return false;
+    }
+    if (how == QLatin1String("close")) {
+        b.how = Break::How::Close;
+    } else if (how == QLatin1String("reset")) {
+        b.how = Break::How::Reset;
+    } else if (how == QLatin1String("stall")) {
+        b.how = Break::How::Stall;
+    } else if (how == QLatin1String("badTrailer")) {
+        b.how = Break::How::BadTrailer;
+    } else {
+        *error = "\"how\" must be \"close\", \"reset\", \"stall\" or \"badTrailer\"";
+        return false;
+    }
+    *out = b;
+    return true;
+}
+
 }  // namespace
 
 bool parseScannerProfile(const QJsonObject& command, ScannerProfile* profile, QString* error) {
@@ -114,10 +164,10 @@ bool parseScannerProfile(const QJsonObject& command, ScannerProfile* profile, QS
     if (command.contains("tavik")) {
         const QJsonObject tavik = command.value("tavik").toObject();
         if (!command.value("tavik").isObject() ||
-            !checkKeys(
-                tavik,
-                {"multi", "partBytes", "buttonCancelAfter", "badTrailer", "pieceBytes", "pauseMs"},
-                "\"tavik\"", error)) {
+            !checkKeys(tavik,
+                       {"multi", "partBytes", "buttonCancelAfter", "badTrailer", "pieceBytes",
+                        "pauseMs", "announceFiles", "canceledAfter", "breakAt"},
+                       "\"tavik\"", error)) {
             if (error->isEmpty()) {
                 *error = "\"tavik\" must be an object";
             }
@@ -134,7 +184,13 @@ bool parseScannerProfile(const QJsonObject& command, ScannerProfile* profile, QS
                      error) ||
             !readInt(tavik, "badTrailer", 0, kMaxPolls, &p.tavik.badTrailer, error) ||
             !readInt(tavik, "pieceBytes", 0, kMaxTavikPartBytes, &p.tavik.pieceBytes, error) ||
-            !readInt(tavik, "pauseMs", 0, kMaxPauseMs, &p.tavik.pauseMs, error)) {
+            !readInt(tavik, "pauseMs", 0, kMaxPauseMs, &p.tavik.pauseMs, error) ||
+            !readInt(tavik, "announceFiles", 0, kMaxPages, &p.tavik.announceFiles, error) ||
+            !readInt(tavik, "canceledAfter", -1, kMaxPages, &p.tavik.canceledAfter, error)) {
+            return false;
+        }
+        if (tavik.contains("breakAt") &&
+            !parseBreak(tavik.value("breakAt"), &p.tavik.breakAt, error)) {
             return false;
         }
     }
@@ -207,6 +263,10 @@ struct ScanTaskTable::Task {
     QVector<FileEntry> files;
     int fetched = 0;
     QString reported;
+    // A Tavik get-file stream is being written, or one stopped before its
+    // end: the task still takes a cancel.
+    bool streaming = false;
+    bool streamCut = false;
 };
 
 ScanTaskTable::ScanTaskTable(EventSink events) : m_events(std::move(events)) {}
@@ -443,7 +503,7 @@ QJsonObject ScanTaskTable::cancel(const QJsonObject& request) {
     // A Tavik task still has files to send after it finished scanning.
     auto sending = [](const Task& task) {
         return task.profile.tavik.set && task.phase == Task::Phase::Finished &&
-               task.fetched < task.files.size();
+               (task.fetched < task.files.size() || task.streaming || task.streamCut);
     };
     const QString id = request.value("TaskId").toString();
     Task* task = id.isEmpty() ? active() : find(id);
@@ -515,8 +575,12 @@ ReplyPlan ScanTaskTable::tavikGetFile(const QJsonObject& request, quint16 sendTy
         emitState(task, m_conn);
     }
     ReplyPlan plan;
+    // For each frame: the file it belongs to (from 1; 0: none) and its place
+    // in it (a part from 1, 0 the file's end frame, -1 another frame).
+    QVector<int> fileOf;
+    QVector<int> partOf;
     auto add = [&](quint16 type, const QJsonObject& body, const QString& path = QString(),
-                   qint64 offset = 0, qint64 size = -1) {
+                   qint64 offset = 0, qint64 size = -1, int file = 0, int part = -1) {
         OutFrame frame;
         frame.type = type;
         frame.sendType = sendType;
@@ -528,6 +592,8 @@ ReplyPlan ScanTaskTable::tavikGetFile(const QJsonObject& request, quint16 sendTy
             frame.trailer = QByteArray("\x55\x55", 2);
         }
         plan.frames.append(frame);
+        fileOf.append(file);
+        partOf.append(part);
     };
     auto fileBody = [](QJsonObject base, const QString& name, int count, int part, qint64 size) {
         base.insert("FileName", name);
@@ -538,11 +604,12 @@ ReplyPlan ScanTaskTable::tavikGetFile(const QJsonObject& request, quint16 sendTy
     };
     const QJsonObject endBody = okBody();
     const QJsonObject buttonBody = fileBody(okBody(), QString(), 0, 0, 0);
+    const QJsonObject canceledBody =
+        fileBody(errorBody(kErrCanceled, "Canceled", "scan canceled"), QString(), 0, 0, 0);
 
     if (task.phase == Task::Phase::Ended) {
         if (task.endedState == QLatin1String(kStateCanceled)) {
-            add(kWireTavikFile,
-                fileBody(errorBody(kErrCanceled, "Canceled", "scan canceled"), QString(), 0, 0, 0));
+            add(kWireTavikFile, canceledBody);
         } else {
             add(kWireTavikFile,
                 fileBody(errorBody(kErrFileNotExist, "file not exist", task.details), QString(), 0,
@@ -558,7 +625,10 @@ ReplyPlan ScanTaskTable::tavikGetFile(const QJsonObject& request, quint16 sendTy
     auto buttonPressed = [&]() {
         return tavik.buttonCancelAfter >= 0 && task.fetched >= tavik.buttonCancelAfter;
     };
-    auto cancelAtButton = [&]() {
+    auto canceledHere = [&]() {
+        return tavik.canceledAfter >= 0 && task.fetched >= tavik.canceledAfter;
+    };
+    auto cancelTask = [&]() {
         endTask(task, kStateCanceled);
         emitState(task, m_conn);
     };
@@ -567,7 +637,12 @@ ReplyPlan ScanTaskTable::tavikGetFile(const QJsonObject& request, quint16 sendTy
         if (tavik.multi) {
             add(kWireStreamEnd, endBody);
         }
-        cancelAtButton();
+        cancelTask();
+        return plan;
+    }
+    if (canceledHere()) {
+        add(kWireTavikFile, canceledBody);
+        cancelTask();
         return plan;
     }
     if (task.fetched >= task.files.size()) {
@@ -576,8 +651,12 @@ ReplyPlan ScanTaskTable::tavikGetFile(const QJsonObject& request, quint16 sendTy
     }
     for (;;) {
         const FileEntry& entry = task.files.at(task.fetched);
-        const int remaining = task.files.size() - task.fetched;
+        // "FileCount": the files left, this one included (or as many as the
+        // device claims).
+        const int remaining = qMax(
+            1, (tavik.announceFiles > 0 ? tavik.announceFiles : task.files.size()) - task.fetched);
         ++task.fetched;
+        const int number = task.fetched;
         const qint64 size = QFileInfo(entry.path).size();
         if (m_events) {
             QFile content(entry.path);
@@ -608,10 +687,11 @@ ReplyPlan ScanTaskTable::tavikGetFile(const QJsonObject& request, quint16 sendTy
         qint64 offset = 0;
         for (int i = 0; i < parts.size(); ++i) {
             add(kWireTavikFile, fileBody(okBody(), entry.name, remaining, i + 1, size), entry.path,
-                offset, parts.at(i));
+                offset, parts.at(i), number, i + 1);
             offset += parts.at(i);
         }
-        add(kWireTavikFile, fileBody(okBody(), entry.name, remaining, 0, size));
+        add(kWireTavikFile, fileBody(okBody(), entry.name, remaining, 0, size), QString(), 0, -1,
+            number, 0);
         if (!tavik.multi) {
             add(kWireStreamEnd, endBody);
             break;
@@ -622,10 +702,16 @@ ReplyPlan ScanTaskTable::tavikGetFile(const QJsonObject& request, quint16 sendTy
         }
         if (buttonPressed()) {
             add(kWireButtonCancel, buttonBody);
-            cancelAtButton();
+            cancelTask();
+            break;
+        }
+        if (canceledHere()) {
+            add(kWireTavikFile, canceledBody);
+            cancelTask();
             break;
         }
     }
+    applyBreak(task, plan, fileOf, partOf);
     if (tavik.pieceBytes > 0) {
         qint64 total = 0;
         for (const OutFrame& frame : plan.frames) {
@@ -636,7 +722,61 @@ ReplyPlan ScanTaskTable::tavikGetFile(const QJsonObject& request, quint16 sendTy
             plan.split.append({tavik.pieceBytes, tavik.pauseMs});
         }
     }
+    plan.streamOf = task.id;
+    task.streaming = true;
     return plan;
+}
+
+void ScanTaskTable::applyBreak(const Task& task, ReplyPlan& plan, const QVector<int>& fileOf,
+                               const QVector<int>& partOf) {
+    using Break = ScannerProfile::Tavik::Break;
+    const Break& b = task.profile.tavik.breakAt;
+    if (!b.set) {
+        return;
+    }
+    int hit = -1;
+    for (int i = 0; i < plan.frames.size() && hit < 0; ++i) {
+        if (fileOf.at(i) != b.file) {
+            continue;
+        }
+        if ((b.at == Break::At::Part && partOf.at(i) == b.part) ||
+            (b.at != Break::At::Part && partOf.at(i) == 0)) {
+            hit = b.at == Break::At::After ? i + 1 : i;
+        }
+    }
+    if (hit < 0 || hit >= plan.frames.size()) {
+        return;
+    }
+    OutFrame frame = plan.frames.at(hit);
+    if (b.announce >= 0) {
+        frame.totalLength = quint32(b.announce);
+    }
+    if (b.how == Break::How::BadTrailer) {
+        frame.trailer = QByteArray("\x55\x55", 2);
+    }
+    plan.frames.replace(hit, frame);
+    if (b.how == Break::How::BadTrailer) {
+        return;
+    }
+    qint64 offset = plan.stray.size();
+    for (int i = 0; i < hit; ++i) {
+        const OutFrame& before = plan.frames.at(i);
+        offset += kFrameOverhead + before.json.size() + qMax<qint64>(before.fileSize, 0);
+    }
+    offset += b.fileBytes >= 0 ? kHeaderBytes + frame.json.size() +
+                                     qMin<qint64>(b.fileBytes, qMax<qint64>(frame.fileSize, 0))
+                               : b.byte;
+    plan.cutAt = offset;
+    plan.cut = b.how == Break::How::Reset   ? ReplyPlan::Cut::Reset
+               : b.how == Break::How::Stall ? ReplyPlan::Cut::Stall
+                                            : ReplyPlan::Cut::Close;
+}
+
+void ScanTaskTable::streamDone(const QString& taskId, bool whole) {
+    if (Task* task = find(taskId)) {
+        task->streaming = false;
+        task->streamCut = task->streamCut || !whole;
+    }
 }
 
 void ScanTaskTable::produce(Task& task) {

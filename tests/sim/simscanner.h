@@ -65,6 +65,23 @@ struct ScannerProfile {
         int badTrailer = 0;          // this frame of each get-file reply ends in 55 55
         int pieceBytes = 0;          // get-file replies are written in pieces of this size
         int pauseMs = 0;             // ... with this pause after each piece
+        int announceFiles = 0;       // "FileCount" of the first file, when above 0
+        int canceledAfter = -1;      // a "Canceled" frame in place of the file after this many
+
+        // Where the stream breaks, and how. The frame is named by a file (from
+        // 1, in the order the task sends them) and its place in that file.
+        struct Break {
+            enum class At { Part, End, After };
+            enum class How { Close, Reset, Stall, BadTrailer };
+            bool set = false;
+            int file = 1;
+            At at = At::Part;  // a part (by `part`), the file's end frame, the frame after it
+            int part = 1;
+            int byte = 0;        // bytes of the frame sent before the break
+            int fileBytes = -1;  // or: header, JSON and this many file bytes
+            How how = How::Close;
+            int announce = -1;  // total length written in the frame's header
+        } breakAt;
     } tavik;
 
     // The scan start is answered with this error and starts nothing.
@@ -102,6 +119,10 @@ public:
     // Waits until no task is producing files (for tests of the table).
     void waitForProduction();
 
+    // A connection has written the whole get-file stream of a Tavik task
+    // (`whole`), or stopped before its end (cut, or the client went away).
+    void streamDone(const QString& taskId, bool whole);
+
 private:
     struct Task;
     struct FileEntry {
@@ -117,6 +138,8 @@ private:
     QJsonObject getFile(const QJsonObject& request, QString* filePath);
     Task* fileTask(const QString& name);
     ReplyPlan tavikGetFile(const QJsonObject& request, quint16 sendType);
+    void applyBreak(const Task& task, ReplyPlan& plan, const QVector<int>& fileOf,
+                    const QVector<int>& partOf);
 
     Task* find(const QString& taskId);
     Task* active();

@@ -299,4 +299,41 @@ TEST_F(ScannerTable, ProfileEndsTasksAndRefusesStarts) {
     EXPECT_TRUE(error.contains("pagez"));
 }
 
+// A Tavik stream breaks where the profile says: the reply stops at that
+// frame's first byte, and a bad break is refused by name.
+TEST_F(ScannerTable, TavikStreamBreaksWhereAsked) {
+    ScannerProfile profile;
+    QString error;
+    ASSERT_TRUE(kozusim::parseScannerProfile(
+        {{"pages", 2},
+         {"tavik",
+          QJsonObject{{"multi", true},
+                      {"partBytes", 1000},
+                      {"breakAt", QJsonObject{{"file", 1}, {"at", "after"}, {"how", "stall"}}}}}},
+        &profile, &error))
+        << error.toStdString();
+    table.setProfile(profile);
+    const QString base = startScan("jpeg").value("FileName").toString();
+    table.waitForProduction();
+    const kozusim::ReplyPlan plan = table.answer(
+        kozusim::kTypeScanGetFile, 0,
+        QJsonDocument(QJsonObject{{"FileName", base}}).toJson(QJsonDocument::Compact), 1);
+    // The first file's parts and its end frame (the first frame without a
+    // file part) go out whole; the second file's first frame does not.
+    qint64 before = 0;
+    for (const kozusim::OutFrame& frame : plan.frames) {
+        before += 14 + frame.json.size() + qMax<qint64>(frame.fileSize, 0);
+        if (frame.fileSize < 0) {
+            break;
+        }
+    }
+    EXPECT_EQ(plan.cutAt, before);
+    EXPECT_EQ(plan.cut, kozusim::ReplyPlan::Cut::Stall);
+    EXPECT_FALSE(plan.streamOf.isEmpty());
+
+    EXPECT_FALSE(kozusim::parseScannerProfile(
+        {{"tavik", QJsonObject{{"breakAt", QJsonObject{{"how", "explode"}}}}}}, &profile, &error));
+    EXPECT_TRUE(error.contains("how")) << error.toStdString();
+}
+
 }  // namespace

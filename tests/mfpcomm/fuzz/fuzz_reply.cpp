@@ -234,8 +234,8 @@ ScanFolder* g_scanFolder = nullptr;
 
 // libusb replies until the input ends, with the read context that `variant`
 // picks. Each reply takes at least one transfer; what a reply leaves in the
-// scan folder is the file it names (a get-file reply), "tmp.dat" (another
-// reply with a file part), or nothing (no reply, a failure).
+// scan folder is the file it names (a get-file reply), or nothing (another
+// reply, whose file part is dropped; no reply; a failure).
 void readLibusbReplies(const char* bytes, qint64 size, unsigned variant) {
     InputReports link(bytes, size);
     kozu::libusbreply::ReadContext context;
@@ -252,15 +252,13 @@ void readLibusbReplies(const char* bytes, qint64 size, unsigned variant) {
         g_scanFolder->checkNothingBeside();
         check(files.size() <= 1);
         if (!reply || reply->type == 0) {
-            check(files.isEmpty() || (reply && files == QStringList{"tmp.dat"}));
+            check(files.isEmpty());
             continue;
         }
         check(reply->filePath.isEmpty());
         if (!files.isEmpty()) {
-            const QString kept = reply->type == KozuMfpMsgGetFile
-                                     ? KozuUtil::ParseJsonValue(reply->json, "FileName")
-                                     : QStringLiteral("tmp.dat");
-            check(files == QStringList{kept});
+            check(reply->type == KozuMfpMsgGetFile &&
+                  files == QStringList{KozuUtil::ParseJsonValue(reply->json, "FileName")});
         }
         readRecords(reply->json);
     }

@@ -179,7 +179,8 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                 temp = std::make_unique<ReplyFile>(m_scanFolder);
                 if (!temp->open()) {
                     KOZU_COMM_ERROR("cannot create {}", temp->path());
-                    return failureReply(kozu::replyfile::kTempFileFailed);
+                    return kozu::replyfile::storeFailureReply(kozu::replyfile::kTempFileFailed,
+                                                              temp->systemError());
                 }
                 qint64 missing = reader.fileLength();
                 const bool inverted = reader.sendType() == frame::kSendInverted;
@@ -225,13 +226,15 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                     }
                     if (!temp->write(piece)) {
                         KOZU_COMM_ERROR("writing {} failed", temp->path());
-                        return failureReply(kozu::replyfile::kTempWriteFailed);
+                        return kozu::replyfile::storeFailureReply(kozu::replyfile::kTempWriteFailed,
+                                                                  temp->systemError());
                     }
                     missing -= piece.size();
                 }
                 if (!temp->finish()) {
                     KOZU_COMM_ERROR("writing {} failed", temp->path());
-                    return failureReply(kozu::replyfile::kTempWriteFailed);
+                    return kozu::replyfile::storeFailureReply(kozu::replyfile::kTempWriteFailed,
+                                                              temp->systemError());
                 }
                 const QString finished = mode == ReadMode::OnlyRead
                                              ? QStringLiteral("RequestOnlyRead get file finish....")

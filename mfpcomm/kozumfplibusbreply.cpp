@@ -29,6 +29,7 @@ using kozu::replyfile::kTempWriteFailed;
 using kozu::replyfile::kUsbFileNotFinished;
 using kozu::replyfile::nameReceivedFile;
 using kozu::replyfile::ReplyFile;
+using kozu::replyfile::storeFailureReply;
 
 QString hex(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex(' '));
@@ -177,7 +178,7 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
         file = std::make_unique<ReplyFile>(context.scanFolder);
         if (!file->open()) {
             KOZU_COMM_ERROR("cannot create {}", file->path());
-            return failureReply(kTempFileFailed);
+            return storeFailureReply(kTempFileFailed, file->systemError());
         }
         const bool inverted = reader.sendType() == frame::kSendInverted;
         qint64 fileMissing = fileLength;
@@ -199,7 +200,7 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
         };
         if (!take(pending)) {
             KOZU_COMM_ERROR("writing {} failed", file->path());
-            return failureReply(kTempWriteFailed);
+            return storeFailureReply(kTempWriteFailed, file->systemError());
         }
         while (fileMissing > 0) {
             KOZU_COMM_INFO("skarn usb need read {}", fileMissing);
@@ -214,13 +215,13 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
             }
             if (!take(pending)) {
                 KOZU_COMM_ERROR("writing {} failed", file->path());
-                return failureReply(kTempWriteFailed);
+                return storeFailureReply(kTempWriteFailed, file->systemError());
             }
         }
         reader.fileDone();
         if (!file->finish()) {
             KOZU_COMM_ERROR("writing {} failed", file->path());
-            return failureReply(kTempWriteFailed);
+            return storeFailureReply(kTempWriteFailed, file->systemError());
         }
         const QString finished = context.onlyRead ? QStringLiteral("linux usb create file ")
                                                   : QStringLiteral("get file finish....");

@@ -23,6 +23,9 @@ bool isStoreFailure(const KozuMfpMessage& reply);
 
 // A failure reply: type 0, the quoted text as its JSON.
 KozuMfpMessage* failureReply(const char* text);
+// A store failure reply (one of the texts above) that keeps the system's
+// error number of the failed create or write.
+KozuMfpMessage* storeFailureReply(const char* text, int systemError);
 
 // Small pieces of received bytes (USB packets) are gathered into blocks of
 // this size before they are written, so a large file part reaches the disk
@@ -50,6 +53,9 @@ public:
     bool finish();
     void keep() { m_keep = true; }
     QString path() const { return m_file.fileName(); }
+    // The system's error number of the last failed open or write; 0 when
+    // none failed or the system told nothing.
+    int systemError() const { return m_systemError; }
 
 private:
     bool writeOut(const char* data, qint64 size);
@@ -59,6 +65,7 @@ private:
     QFile m_file;
     QByteArray m_block;
     bool m_keep = false;
+    int m_systemError = 0;
 };
 
 // Moves the file part to the reply's "FileName" inside the scan folder and

@@ -83,7 +83,8 @@ KozuMfpMessage* KozuMfpClinet::readTavikReply(ReadMode mode) {
     auto file = std::make_unique<ReplyFile>(m_scanFolder);
     if (!file->open()) {
         KOZU_COMM_ERROR("cannot create {}", file->path());
-        return failureReply(kozu::replyfile::kTempFileFailed);
+        return kozu::replyfile::storeFailureReply(kozu::replyfile::kTempFileFailed,
+                                                  file->systemError());
     }
     if (m_winUsbLink) {
         KOZU_COMM_TRACE().noquote().nospace() << now() << "tavik start get file data";
@@ -146,7 +147,8 @@ KozuMfpMessage* KozuMfpClinet::tavikReceiveFile(tavik::Source& source,
     }
     if (!file->finish()) {
         KOZU_COMM_ERROR("writing {} failed", file->path());
-        return failureReply(kozu::replyfile::kTempWriteFailed);
+        return kozu::replyfile::storeFailureReply(kozu::replyfile::kTempWriteFailed,
+                                                  file->systemError());
     }
     if (mode == ReadMode::StreamNext && m_winUsbLink) {
         KOZU_COMM_INFO("tavik multi scan winusb read data finish total len {}", written);

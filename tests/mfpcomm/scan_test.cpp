@@ -347,7 +347,8 @@ TEST(ScanFile, AScanShortOfTheAnnouncedFilesFailsAndKeepsWhatArrived) {
 }
 
 // A folder that cannot take the files is found before the scan starts: the
-// device is never asked to scan into it.
+// device is never asked to scan into it. The result tells the kind of the
+// problem, for the user's own words.
 TEST(ScanFile, AnUnusableFolderStartsNoScan) {
     const ShortScanWaits waits;
     struct Case {
@@ -355,17 +356,22 @@ TEST(ScanFile, AnUnusableFolderStartsNoScan) {
         std::function<QString(const QString& dir)> folder;
         bool fullDisk;
         const char* problem;
+        KozuMfpFolderProblem kind;
     };
+    // The limit on a file's size stands in for a full disk: writes fail as
+    // the file grows past what the disk takes.
     const Case cases[] = {
-        {"missing", [](const QString& dir) { return dir + "/gone"; }, false, "does not exist"},
+        {"missing", [](const QString& dir) { return dir + "/gone"; }, false, "does not exist",
+         KozuMfpFolderMissing},
         {"a file",
          [](const QString& dir) {
              QFile file(dir + "/plain");
              file.open(QIODevice::WriteOnly);
              return file.fileName();
          },
-         false, "is not a folder"},
-        {"full disk", [](const QString& dir) { return dir; }, true, "cannot take a file"},
+         false, "is not a folder", KozuMfpFolderNotAFolder},
+        {"full disk", [](const QString& dir) { return dir; }, true, "cannot take a file",
+         KozuMfpFolderFileTooLarge},
     };
     for (const bool continuous : {false, true}) {
         for (const Case& c : cases) {
@@ -390,6 +396,7 @@ TEST(ScanFile, AnUnusableFolderStartsNoScan) {
                       KozuMfpProtoCol::GetErrDescription(KozuMfpErrOutputFolder));
             EXPECT_TRUE(result->ErrorDetails.startsWith(folder + " " + c.problem))
                 << result->ErrorDetails.toStdString();
+            EXPECT_EQ(result->FolderProblem, c.kind);
             EXPECT_TRUE(files.isEmpty());
             EXPECT_TRUE(t.sim.receivedFrames(KozuMfpMsgScanStart).isEmpty());
             EXPECT_EQ(entriesIn(t.dir()),
@@ -416,6 +423,8 @@ TEST(ScanFile, AFolderThatRefusesAReceivedPageFailsAsTheFolder) {
     EXPECT_EQ(result->ErrorCode, KozuMfpErrOutputFolder) << result->ToJson().toStdString();
     EXPECT_EQ(result->Description, KozuMfpProtoCol::GetErrDescription(KozuMfpErrOutputFolder));
     EXPECT_EQ(result->ErrorDetails, t.dir() + " cannot take the received file");
+    // The failed write tells why, though the folder takes a small file again.
+    EXPECT_EQ(result->FolderProblem, KozuMfpFolderFileTooLarge);
     EXPECT_TRUE(files.isEmpty());
     EXPECT_TRUE(entriesIn(t.dir()).isEmpty()) << entriesIn(t.dir()).join(' ').toStdString();
 }

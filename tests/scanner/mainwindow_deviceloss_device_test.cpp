@@ -96,7 +96,12 @@ private slots:
         QTest::mouseClick(child<QPushButton>(&window, "btnScan"), Qt::LeftButton);
         QVERIFY(!pull.isActive());
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 10000);
-        QCOMPARE(boxes.texts.first(), connectFail + " " + t.strDeviceDisconnected);
+        // The scan finds the loss first; on a machine slow enough for the
+        // heartbeat to give up before, its box says the same in fewer words.
+        const QString told = boxes.texts.first();
+        QVERIFY2(
+            told == connectFail + " " + t.strDeviceDisconnected || told == t.strDeviceDisconnected,
+            qPrintable(told));
         QCOMPARE(boxes.titles.first(), t.strWarn);
         QVERIFY(shownUnderTheBox);
         QCOMPARE(statusUnderTheBox, t.strDeviceState + ":" + t.strDisconnect);

@@ -202,7 +202,7 @@ private:
     KOZUMFPCOMM_HIDDEN bool tavikReadFollowing(kozu::tavik::Source& source, ReadMode mode);
     // A read of the stream failed: the link is opened anew and the failure
     // reply returned.
-    KOZUMFPCOMM_HIDDEN KozuMfpMessage* tavikReadFailed(const char* text);
+    KOZUMFPCOMM_HIDDEN KozuMfpMessage* tavikReadFailed(const char* text, int storeError = 0);
     KOZUMFPCOMM_HIDDEN void tavikDropFrame();
     KOZUMFPCOMM_HIDDEN void tavikEndStream();
     // Drops whatever of a stream is still on its way, by opening the link

@@ -186,7 +186,8 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                     temp = std::make_unique<ReplyFile>(m_scanFolder);
                     if (!temp->open()) {
                         KOZU_COMM_ERROR("cannot create {}", temp->path());
-                        return failureReply(kozu::replyfile::kTempFileFailed);
+                        return kozu::replyfile::storeFailureReply(kozu::replyfile::kTempFileFailed,
+                                                                  temp->systemError());
                     }
                 }
                 qint64 missing = reader.fileLength();
@@ -233,13 +234,15 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                     }
                     if (temp && !temp->write(piece)) {
                         KOZU_COMM_ERROR("writing {} failed", temp->path());
-                        return failureReply(kozu::replyfile::kTempWriteFailed);
+                        return kozu::replyfile::storeFailureReply(kozu::replyfile::kTempWriteFailed,
+                                                                  temp->systemError());
                     }
                     missing -= piece.size();
                 }
                 if (temp && !temp->finish()) {
                     KOZU_COMM_ERROR("writing {} failed", temp->path());
-                    return failureReply(kozu::replyfile::kTempWriteFailed);
+                    return kozu::replyfile::storeFailureReply(kozu::replyfile::kTempWriteFailed,
+                                                              temp->systemError());
                 }
                 const QString finished = mode == ReadMode::OnlyRead
                                              ? QStringLiteral("RequestOnlyRead get file finish....")

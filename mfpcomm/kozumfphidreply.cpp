@@ -162,10 +162,12 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
         << (gq ? "gq file name is " : "file name is ") << fileName;
 
     std::unique_ptr<ReplyFile> file;
+    int openError = 0;
     if (reader.fileLength() > 0 && !context.scanFolder.isEmpty()) {
         file = std::make_unique<ReplyFile>(context.scanFolder);
         if (!file->open()) {
             KOZU_COMM_ERROR("cannot create {}", file->path());
+            openError = file->systemError();
             file.reset();
         }
     }
@@ -176,7 +178,7 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
         const RestResult drained = readRest(link, reader, first, at, drop, gq);
         KOZU_COMM_ERROR("get file data of {} bytes dropped: no file to write it to ({})",
                         reader.fileLength(), drained == RestResult::Ok ? "drained" : "cut short");
-        return failureReply(kozu::replyfile::kTempFileFailed);
+        return kozu::replyfile::storeFailureReply(kozu::replyfile::kTempFileFailed, openError);
     }
     if (gq) {
         KOZU_COMM_TRACE() << "gq write first data to file";
@@ -187,7 +189,8 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
             break;
         case RestResult::WriteFailed:
             KOZU_COMM_ERROR("writing {} failed", file->path());
-            return failureReply(kozu::replyfile::kTempWriteFailed);
+            return kozu::replyfile::storeFailureReply(kozu::replyfile::kTempWriteFailed,
+                                                      file->systemError());
         case RestResult::CutShort:
             KOZU_COMM_TRACE() << "get file fail exit....";
             KOZU_COMM_ERROR("hid get file data stopped before the frame's end");
@@ -207,7 +210,8 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
     KOZU_COMM_TRACE() << "get data from usb create file finish";
     if (file && !file->finish()) {
         KOZU_COMM_ERROR("writing {} failed", file->path());
-        return failureReply(kozu::replyfile::kTempWriteFailed);
+        return kozu::replyfile::storeFailureReply(kozu::replyfile::kTempWriteFailed,
+                                                  file->systemError());
     }
     std::unique_ptr<KozuMfpMessage> reply(plainReply(type, reader.json(), context.onlyRead));
     if (!file) {

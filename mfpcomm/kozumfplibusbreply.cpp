@@ -29,6 +29,7 @@ using kozu::replyfile::kTempWriteFailed;
 using kozu::replyfile::kUsbFileNotFinished;
 using kozu::replyfile::nameReceivedFile;
 using kozu::replyfile::ReplyFile;
+using kozu::replyfile::storeFailureReply;
 
 QString hex(const QByteArray& bytes) {
     return QString::fromLatin1(bytes.toHex(' '));
@@ -182,7 +183,7 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
             file = std::make_unique<ReplyFile>(context.scanFolder);
             if (!file->open()) {
                 KOZU_COMM_ERROR("cannot create {}", file->path());
-                return failureReply(kTempFileFailed);
+                return storeFailureReply(kTempFileFailed, file->systemError());
             }
         }
         const bool inverted = reader.sendType() == frame::kSendInverted;
@@ -205,7 +206,7 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
         };
         if (!take(pending)) {
             KOZU_COMM_ERROR("writing {} failed", file->path());
-            return failureReply(kTempWriteFailed);
+            return storeFailureReply(kTempWriteFailed, file->systemError());
         }
         while (fileMissing > 0) {
             KOZU_COMM_INFO("skarn usb need read {}", fileMissing);
@@ -220,13 +221,13 @@ KozuMfpMessage* readReply(KozuMfpClientBase& link, const ReadContext& context) {
             }
             if (!take(pending)) {
                 KOZU_COMM_ERROR("writing {} failed", file->path());
-                return failureReply(kTempWriteFailed);
+                return storeFailureReply(kTempWriteFailed, file->systemError());
             }
         }
         reader.fileDone();
         if (file && !file->finish()) {
             KOZU_COMM_ERROR("writing {} failed", file->path());
-            return failureReply(kTempWriteFailed);
+            return storeFailureReply(kTempWriteFailed, file->systemError());
         }
         const QString finished = context.onlyRead ? QStringLiteral("linux usb create file ")
                                                   : QStringLiteral("get file finish....");

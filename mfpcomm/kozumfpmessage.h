@@ -34,4 +34,7 @@ struct KOZUMFPCOMM_EXPORT KozuMfpMessage {
     quint16 type = 0;
     QString json;
     QString filePath;
+    // A failure reply for a received file that could not be stored: the
+    // system's error number of the failed create or write, 0 when unknown.
+    int storeError = 0;
 };

@@ -52,6 +52,19 @@ enum KozuMfpErrCode : int {
     KozuMfpErrPrintDocument = 1289,   // the document is no regular file with bytes to print
 };
 
+// Why the output folder could not take a scan's files (code 1285), as far
+// as the system tells it; KozuMfpFolderOk when the folder is not at fault.
+enum KozuMfpFolderProblem : int {
+    KozuMfpFolderOk = 0,
+    KozuMfpFolderMissing = 1,       // the folder does not exist
+    KozuMfpFolderNotAFolder = 2,    // the path names something else
+    KozuMfpFolderNoRights = 3,      // no permission to write there
+    KozuMfpFolderReadOnly = 4,      // the disk is read-only
+    KozuMfpFolderFull = 5,          // the disk (or the user's quota) is full
+    KozuMfpFolderFileTooLarge = 6,  // the file is larger than the disk takes
+    KozuMfpFolderNotWritable = 7,   // a file cannot be written there, cause unknown
+};
+
 class KOZUMFPCOMM_EXPORT KozuMfpProtoCol {
 public:
     KozuMfpProtoCol() = delete;

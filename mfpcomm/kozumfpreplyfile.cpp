@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include "kozulog.h"
 #include "kozumfpframe.h"
 #include "kozuutil.h"
@@ -16,6 +18,12 @@ constexpr const char* kTempFileName = "tmp.dat";
 
 KozuMfpMessage* failureReply(const char* text) {
     return new KozuMfpMessage(0, QLatin1Char('"') + QLatin1String(text) + QLatin1Char('"'));
+}
+
+KozuMfpMessage* storeFailureReply(const char* text, int systemError) {
+    KozuMfpMessage* reply = failureReply(text);
+    reply->storeError = systemError;
+    return reply;
 }
 
 bool isStoreFailure(const KozuMfpMessage& reply) {
@@ -54,10 +62,12 @@ bool ReplyFile::open() {
                                                   : QStringLiteral("tmp(%1).dat").arg(n)));
         // A new file only (a link included, dangling or not, counts as
         // taken). The blocks are large already: no second buffer in between.
+        errno = 0;
         if (m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             m_opened = true;
             return true;
         }
+        m_systemError = errno;
         if (!QFileInfo(m_file.fileName()).isSymLink() && !QFileInfo::exists(m_file.fileName())) {
             return false;  // not a name clash: the folder does not take files
         }
@@ -66,7 +76,12 @@ bool ReplyFile::open() {
 }
 
 bool ReplyFile::writeOut(const char* data, qint64 size) {
-    return m_file.write(data, size) == size;
+    errno = 0;
+    if (m_file.write(data, size) == size) {
+        return true;
+    }
+    m_systemError = errno;
+    return false;
 }
 
 bool ReplyFile::writeBlock() {
@@ -90,7 +105,11 @@ bool ReplyFile::write(const QByteArray& bytes) {
 
 bool ReplyFile::finish() {
     const bool ok = writeBlock();
+    errno = 0;
     m_file.close();
+    if (ok && m_file.error() != QFileDevice::NoError && m_systemError == 0) {
+        m_systemError = errno;
+    }
     return ok && m_file.error() == QFileDevice::NoError;
 }
 
@@ -120,11 +139,13 @@ KozuMfpMessage* nameReceivedFile(std::unique_ptr<KozuMfpMessage> reply, ReplyFil
             const bool removed = QFile::remove(target);
             KOZU_COMM_TRACE().noquote().nospace() << "del scan file ret " << removed;
         }
+        errno = 0;
         const bool moved = QFile::rename(file.path(), target);
+        const int renameError = errno;
         KOZU_COMM_WARN("tmpfile rename {} {}", file.path(), target);
         KOZU_COMM_TRACE().noquote().nospace() << "file " << name << " create " << moved;
         if (!moved) {
-            return failureReply(kRenameFailed);
+            return storeFailureReply(kRenameFailed, renameError);
         }
     }
     file.keep();

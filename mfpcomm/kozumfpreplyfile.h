@@ -29,6 +29,9 @@ bool isFailure(const KozuMfpMessage& reply, const char* text);
 
 // A failure reply: type 0, the quoted text as its JSON.
 KozuMfpMessage* failureReply(const char* text);
+// A store failure reply (one of the texts above) that keeps the system's
+// error number of the failed create or write.
+KozuMfpMessage* storeFailureReply(const char* text, int systemError);
 
 // Small pieces of received bytes (USB packets) are gathered into blocks of
 // this size before they are written, so a large file part reaches the disk
@@ -63,6 +66,9 @@ public:
     QString path() const { return m_file.fileName(); }
     // Bytes taken by write().
     qint64 written() const { return m_written; }
+    // The system's error number of the last failed open or write; 0 when
+    // none failed or the system told nothing.
+    int systemError() const { return m_systemError; }
 
 private:
     bool writeOut(const char* data, qint64 size);
@@ -75,6 +81,7 @@ private:
     qint64 m_written = 0;
     bool m_keep = false;
     bool m_opened = false;
+    int m_systemError = 0;
 };
 
 // Moves the file part to the reply's "FileName" inside the scan folder and

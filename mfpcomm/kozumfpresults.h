@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "kozumfpcomm_export.h"
+#include "kozumfpprotocol.h"
 
 class KOZUMFPCOMM_EXPORT KozuMfpBaseResult {
 public:
@@ -74,6 +75,9 @@ public:
     quint64 FileSize = 0;  // never read from the reply
     quint64 FileCount = 0;
     quint64 PartId = 0;
+    // Set by the library with code 1285: what is wrong with the output
+    // folder. Not a key of the reply.
+    KozuMfpFolderProblem FolderProblem = KozuMfpFolderOk;
 };
 
 // Reply to the device configuration request.

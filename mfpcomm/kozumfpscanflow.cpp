@@ -379,21 +379,39 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::cancelIfAsked() {
 }
 
 std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::folderFailure(const QString& dir) {
-    const QString problem = kozu::outputFolderProblem(dir);
-    if (problem.isEmpty()) {
+    const kozu::FolderProblem problem = kozu::outputFolderProblem(dir);
+    if (problem.kind == KozuMfpFolderOk) {
         return nullptr;
     }
-    KOZU_COMM_ERROR("output folder unusable, no scan started: {}", problem);
-    return libraryResult(KozuMfpErrOutputFolder, errText(KozuMfpErrOutputFolder), problem);
+    KOZU_COMM_ERROR("output folder unusable, no scan started: {}", problem.text);
+    auto result =
+        libraryResult(KozuMfpErrOutputFolder, errText(KozuMfpErrOutputFolder), problem.text);
+    result->FolderProblem = problem.kind;
+    return result;
 }
 
-std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::storeFailure(const QString& dir) {
-    QString problem = kozu::outputFolderProblem(dir);
-    if (problem.isEmpty()) {
-        problem = QStringLiteral("%1 cannot take the received file").arg(dir);
+std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::storeFailure(const QString& dir,
+                                                                    int storeError) {
+    kozu::FolderProblem problem = kozu::outputFolderProblem(dir);
+    const KozuMfpFolderProblem seen =
+        storeError != 0 ? kozu::folderProblemOf(storeError) : KozuMfpFolderNotWritable;
+    if (problem.kind == KozuMfpFolderOk) {
+        // The folder takes a small file again (the failed one is gone): the
+        // failed write tells why. The folder exists, so an error about a
+        // missing path concerns the exchange's own file.
+        problem.text = QStringLiteral("%1 cannot take the received file").arg(dir);
+        problem.kind = seen == KozuMfpFolderMissing || seen == KozuMfpFolderNotAFolder
+                           ? KozuMfpFolderNotWritable
+                           : seen;
+    } else if (problem.kind == KozuMfpFolderNotWritable) {
+        problem.kind = seen;
     }
-    KOZU_COMM_ERROR("output folder failed during reception: {}", problem);
-    return libraryResult(KozuMfpErrOutputFolder, errText(KozuMfpErrOutputFolder), problem);
+    KOZU_COMM_ERROR("output folder failed during reception: {} (error {})", problem.text,
+                    storeError);
+    auto result =
+        libraryResult(KozuMfpErrOutputFolder, errText(KozuMfpErrOutputFolder), problem.text);
+    result->FolderProblem = problem.kind;
+    return result;
 }
 
 std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::nameFailure(const QString& dir,
@@ -405,7 +423,7 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::nameFailure(const QString
                       "characters or is longer than %1 bytes")
                       .arg(kozu::frame::kMaxFileNameBytes);
     } else if (kozu::replyfile::isFailure(reply, kozu::replyfile::kRenameFailed) &&
-               kozu::outputFolderProblem(dir).isEmpty()) {
+               kozu::outputFolderProblem(dir).kind == KozuMfpFolderOk) {
         // The file arrived whole and the folder takes files: only the name
         // was refused.
         problem = QStringLiteral("%1 does not take the file name the device gave").arg(dir);
@@ -630,7 +648,7 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::fetch(const QString& file
         if (reply && kozu::replyfile::isStoreFailure(*reply)) {
             // The file came but could not be stored: the folder's fault, not
             // the device's. The files stored before it stay listed.
-            return storeFailure(m_dir);
+            return storeFailure(m_dir, reply->storeError);
         }
         if (!reply || reply->type != KozuMfpMsgGetFile) {
             return endWith(fetchFailed());

@@ -48,10 +48,13 @@ public:
 
     // Code 1285 naming the folder and what is wrong with it when `dir`
     // cannot take the scan's files, else null. Checked before a scan starts.
+    // The result's FolderProblem tells the kind.
     static std::unique_ptr<KozuMfpGetFileResult> folderFailure(const QString& dir);
     // Code 1285 for a received file the folder did not take: what is wrong
-    // with the folder where that shows, else that it refused the file.
-    static std::unique_ptr<KozuMfpGetFileResult> storeFailure(const QString& dir);
+    // with the folder where that shows, else that it refused the file, with
+    // the kind from `storeError` (the failed write's system error number, 0
+    // when unknown).
+    static std::unique_ptr<KozuMfpGetFileResult> storeFailure(const QString& dir, int storeError);
     // Code 1286 when `reply` is the exchange's failure for a file whose name,
     // as the device gave it, cannot be stored: a name that is no plain base
     // name, or one that `dir` refuses although it takes files. Else null.

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <cerrno>
+
 #include "kozulog.h"
 #include "kozumfpscannaming.h"
 
@@ -27,26 +29,54 @@ bool existsOnDisk(const QString& path) {
 
 }  // namespace
 
-QString outputFolderProblem(const QString& folder) {
+KozuMfpFolderProblem folderProblemOf(int systemError) {
+    switch (systemError) {
+        case ENOENT:
+        case ENOTDIR:
+            return KozuMfpFolderMissing;
+        case EACCES:
+        case EPERM:
+            return KozuMfpFolderNoRights;
+        case EROFS:
+            return KozuMfpFolderReadOnly;
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return KozuMfpFolderFull;
+        case EFBIG:
+            return KozuMfpFolderFileTooLarge;
+        default:
+            return KozuMfpFolderNotWritable;
+    }
+}
+
+FolderProblem outputFolderProblem(const QString& folder) {
     if (folder.isEmpty()) {
-        return QStringLiteral("no output folder given");
+        return {KozuMfpFolderMissing, QStringLiteral("no output folder given")};
     }
     const QFileInfo info(folder);
     if (!info.exists()) {
-        return QStringLiteral("%1 does not exist").arg(folder);
+        return {KozuMfpFolderMissing, QStringLiteral("%1 does not exist").arg(folder)};
     }
     if (!info.isDir()) {
-        return QStringLiteral("%1 is not a folder").arg(folder);
+        return {KozuMfpFolderNotAFolder, QStringLiteral("%1 is not a folder").arg(folder)};
     }
     QTemporaryFile probe(folder + QLatin1String(kProbeFilePattern));
+    errno = 0;
     if (!probe.open()) {
-        return QStringLiteral("%1 cannot take a file: %2").arg(folder, probe.errorString());
+        const int error = errno;
+        return {folderProblemOf(error),
+                QStringLiteral("%1 cannot take a file: %2").arg(folder, probe.errorString())};
     }
     const qint64 size = qint64(sizeof(kProbeBytes) - 1);
+    errno = 0;
     if (probe.write(kProbeBytes, size) != size || !probe.flush()) {
-        return QStringLiteral("%1 cannot take a file: %2").arg(folder, probe.errorString());
+        const int error = errno;
+        return {folderProblemOf(error),
+                QStringLiteral("%1 cannot take a file: %2").arg(folder, probe.errorString())};
     }
-    return QString();  // the probe removes itself
+    return {};  // the probe removes itself
 }
 
 ScanFileStore::ScanFileStore(const QString& folder) : m_folder(folder) {}

@@ -12,12 +12,25 @@
 #include <QSet>
 #include <QString>
 
+#include "kozumfpprotocol.h"
+
 namespace kozu {
+
+// What is wrong with an output folder: the kind, and a sentence that names
+// the folder (empty when nothing is).
+struct FolderProblem {
+    KozuMfpFolderProblem kind = KozuMfpFolderOk;
+    QString text;
+};
 
 // Why `folder` cannot take the files of a scan: it does not exist, is not a
 // folder, or a small file cannot be written into it (no rights, a read-only
-// or full disk). Empty when it can. Nothing is left behind in the folder.
-QString outputFolderProblem(const QString& folder);
+// or full disk). Nothing is left behind in the folder.
+FolderProblem outputFolderProblem(const QString& folder);
+
+// The kind of a failed create or write in a folder, by the system's error
+// number; KozuMfpFolderNotWritable for one that tells nothing more.
+KozuMfpFolderProblem folderProblemOf(int systemError);
 
 class ScanFileStore {
 public:

@@ -13,6 +13,7 @@
 #include "kozumfpframe.h"
 #include "kozumfpparams.h"
 #include "kozumfpprotocol.h"
+#include "kozumfpreplyfile.h"
 #include "kozumfpscanflow.h"
 #include "kozumfpscannaming.h"
 #include "kozumfpscanstore.h"
@@ -211,7 +212,16 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
                     details = reply->json;
                 }
             }
-            if (const auto refused = KozuMfpScanFlow::nameFailure(folder, *reply)) {
+            const auto refused = KozuMfpScanFlow::nameFailure(folder, *reply);
+            if (!refused && kozu::replyfile::isStoreFailure(*reply)) {
+                // The file came but the folder did not take it: the folder's
+                // fault, told as on the common road. The files stored before
+                // it stay listed.
+                tavikCancelTask();
+                tavikEndStream();
+                return KozuMfpScanFlow::storeFailure(folder, reply->storeError).release();
+            }
+            if (refused) {
                 // A name no file can be stored under: the device's fault.
                 code = refused->ErrorCode;
                 description = refused->Description;

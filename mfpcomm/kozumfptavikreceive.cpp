@@ -89,7 +89,7 @@ KozuMfpMessage* KozuMfpClinet::readTavikReply(ReadMode mode) {
         file = std::make_unique<ReplyFile>(m_scanFolder);
         if (!file->open()) {
             KOZU_COMM_ERROR("cannot create {}", file->path());
-            return tavikReadFailed(kozu::replyfile::kTempFileFailed);
+            return tavikReadFailed(kozu::replyfile::kTempFileFailed, file->systemError());
         }
     }
     if (m_winUsbLink) {
@@ -157,7 +157,7 @@ KozuMfpMessage* KozuMfpClinet::tavikReceiveFile(tavik::Source& source,
     }
     if (file && !file->finish()) {
         KOZU_COMM_ERROR("writing {} failed", file->path());
-        return tavikReadFailed(kozu::replyfile::kTempWriteFailed);
+        return tavikReadFailed(kozu::replyfile::kTempWriteFailed, file->systemError());
     }
     if (mode == ReadMode::StreamNext && m_winUsbLink) {
         KOZU_COMM_INFO("tavik multi scan winusb read data finish total len {}", written);
@@ -284,9 +284,9 @@ bool KozuMfpClinet::tavikReadFollowing(tavik::Source& source, ReadMode mode) {
     return false;
 }
 
-KozuMfpMessage* KozuMfpClinet::tavikReadFailed(const char* text) {
+KozuMfpMessage* KozuMfpClinet::tavikReadFailed(const char* text, int storeError) {
     tavikResetLink();
-    return failureReply(text);
+    return kozu::replyfile::storeFailureReply(text, storeError);
 }
 
 KozuMfpMessage* KozuMfpClinet::tavikMutiGetNextFiledata(KozuMfpMessage*) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 
 #include "common/clientlog.h"
 #include "common/vonncommon.h"

@@ -52,6 +52,8 @@ class QAction;
 class QGraphicsScene;
 class QLabel;
 class QListWidgetItem;
+class QMessageBox;
+class QTranslator;
 class QStandardItemModel;
 class QTcpServer;
 class QThread;
@@ -95,7 +97,9 @@ public:
     void checkConnectType(QString deviceInfo);
 
     // Visibility, style-sheet switch and text set of the language; then the
-    // form's texts through the language's translation file.
+    // form's texts through the language's translation file, which stays
+    // installed while the window lives (the window's later texts through
+    // tr(), such as its file dialogs', come from it too).
     void initLanguageShow();
     void initUiShow();
 
@@ -412,6 +416,7 @@ private:
     void showPendingState();
 
     std::unique_ptr<Ui_MainWindow> ui;
+    std::unique_ptr<QTranslator> m_translator;  // installed by initUiShow
 
     protocolClient* pProtocolClient = nullptr;  // process-wide, not owned
     setting* pSetting = nullptr;                // process-wide, not owned
@@ -454,13 +459,33 @@ private:
     QRect rectScreen;
     QPalette paletteRed;
     QPalette paletteBlack;
-    // A box told of a failure to reach the device (a scan error or the
-    // device's loss) since the last successful exchange: one loss, one box.
-    bool m_deviceFailureShown = false;
-    // Shows the loss box unless one was shown for this loss already.
-    void showDeviceLossOnce(const QString& title, const QString& text);
+    // The device's loss (mainwindow_deviceloss.cpp): one loss, one box that
+    // says the device is disconnected. A loss reported while a box about the
+    // device is open (a scan's error, the push link's end) is told in that
+    // box; later reports of the same loss show none.
+    void tellDeviceLoss(const QString& text);
+    // Runs a box about the device; a loss reported meanwhile is told in it.
+    void execDeviceNotice(QMessageBox& box);
+    // The Linux build leaves the window when its device is gone: at once,
+    // or when the box about the device that is open now has been answered.
+    void closeAfterDeviceLoss();
+    // The status fields of a device that is gone.
+    void showDeviceDisconnected();
     // The device answered again: the loss hints go.
     void clearDeviceLoss();
+    // The push link died: a device that takes no connection any more is
+    // gone, and that is what the one box says.
+    bool pushLinkLostWithDevice();
+    bool m_deviceLossTold = false;
+    QPointer<QMessageBox> m_deviceNoticeBox;
+    bool m_closeAfterDeviceNotice = false;
+    // What the status line showed when the last scan job started; a failed
+    // job that got no other word shows it again.
+    QString m_workStatusBeforeScan;
+    // The status line at the end of a job: the idle word after a success
+    // (not over a loss in the Windows build), after a failure what the
+    // failure said.
+    void showStatusAfterScan(bool succeeded);
 
     // Close requests so far; never reset.
     int iCloseCount = 0;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTranslator>
 
+#include <memory>
+
 #include "common/clientlog.h"
 #include "common/skinnumbers.h"
 #include "common/vonncommon.h"
@@ -86,11 +88,13 @@ void MainWindow::initUiShow() {
         qDebug() << "not find";
     }
 
-    // Local: it leaves the application when this returns, and later texts
-    // come from the text set.
-    QTranslator translator;
-    const bool loaded = translator.load(path);
+    // Kept while the window lives: the window's own texts that are made
+    // later through tr() (the file dialogs' captions and filters) need it as
+    // much as the form does. It leaves the application with the window.
+    auto translator = std::make_unique<QTranslator>();
+    const bool loaded = translator->load(path);
     qDebug() << "bload is " << loaded;
-    QCoreApplication::installTranslator(&translator);
+    m_translator = std::move(translator);
+    QCoreApplication::installTranslator(m_translator.get());
     ui->retranslateUi(this);
 }

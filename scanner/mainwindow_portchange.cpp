@@ -136,7 +136,7 @@ bool MainWindow::slotGetPortUiResult(QString strUseType, QString strType, QStrin
                     strVersion.toStdString(), server.toStdString());
     // A device is in use again: the status line leaves the red of a start
     // without a device or of a lost device.
-    m_deviceFailureShown = false;
+    m_deviceLossTold = false;
     ui->laVer->setPalette(paletteBlack);
     ui->laVer->setFont(QApplication::font());
     ui->laVer->setText(statusLineText(name, server));

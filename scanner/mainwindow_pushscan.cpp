@@ -215,6 +215,8 @@ void MainWindow::slotTcpHeartRet(bool bWork, bool bShowUi) {
         isPushScanOn = true;
         return;
     }
+    // The heartbeat itself lost the link (not the user's switch).
+    const bool linkLost = qobject_cast<thTcpHeart*>(sender()) != nullptr;
     // The heartbeat's first report may still be on its way; the wait is
     // bounded, and there is nothing to wait for when no heartbeat runs.
     QElapsedTimer waited;
@@ -230,18 +232,32 @@ void MainWindow::slotTcpHeartRet(bool bWork, bool bShowUi) {
     }
     stopTcpHeartThread();
     closePushServer();
-    if (bShowUi) {
-        showPushScanDisconnect();
+    if (!bShowUi) {
+        return;
     }
+    if (linkLost && !m_deviceLossTold && pushLinkLostWithDevice()) {
+        // The link died with its device: the one box is the loss's. Polling
+        // or a scan that finds the loss later shows none.
+        emit sigSetUiPushScan(false);
+        showDeviceDisconnected();
+        tellDeviceLoss(stLanguageShow.strDeviceDisconnected);
+        return;
+    }
+    showPushScanDisconnect();
 }
 
 void MainWindow::showPushScanDisconnect() {
     emit sigSetUiPushScan(false);
+    if (m_deviceLossTold) {
+        // Push scan ends with the device, whose loss was told.
+        CLIENT_LOG_WARN("push scan down with the lost device, no second box");
+        return;
+    }
     QMessageBox box(
         QMessageBox::Warning, stLanguageShow.strTip,
         stLanguageShow.strPushScanDisconnect + QLatin1Char(' ') + vonnCommon::getServerVersion(),
         QMessageBox::Ok, this);
-    box.exec();
+    execDeviceNotice(box);
 }
 
 void MainWindow::stopTcpHeartThread() {

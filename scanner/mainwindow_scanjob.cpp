@@ -74,8 +74,11 @@ void MainWindow::startScanTimer() {
     }
 #endif
     ++m_scanJobDepth;
+    // The user asks the device again: a loss this job finds is told anew.
+    m_deviceLossTold = false;
     ui->btnScan->setText(stLanguageShow.strScanning);
     clearAllPic();
+    m_workStatusBeforeScan = ui->lineWorkStatus->text();
     ui->lineWorkStatus->setText(stLanguageShow.strDeviceState + QLatin1Char(':') +
                                 stLanguageShow.strScanning);
 

@@ -91,14 +91,8 @@ void MainWindow::getOutPutFilePath(QVector<QString> vecFilePath) {
     CLIENT_LOG_INFO("work status is {}", status.toStdString());
 #if KOZU_WINDOWS_BUILD
     emit sigSetUiIDScanEnabled(true);
-    if (!status.contains(stLanguageShow.strDisconnect)) {
-        ui->lineWorkStatus->setText(stLanguageShow.strDeviceState + QLatin1Char(':') +
-                                    stLanguageShow.strIdle);
-    }
-#else
-    ui->lineWorkStatus->setText(stLanguageShow.strDeviceState + QLatin1Char(':') +
-                                stLanguageShow.strIdle);
 #endif
+    showStatusAfterScan(!vecFilePath.isEmpty());
     endCancel();
     if (pProgressTimer) {
         pProgressTimer->stop();
@@ -176,6 +170,27 @@ void MainWindow::showScanNotice() {
         return;
     }
     showMessagebox(stLanguageShow.strTip, std::exchange(m_scanNotice, QString()));
+}
+
+void MainWindow::showStatusAfterScan(bool succeeded) {
+    const QString status = ui->lineWorkStatus->text();
+    const QString scanning =
+        stLanguageShow.strDeviceState + QLatin1Char(':') + stLanguageShow.strScanning;
+    if (succeeded) {
+#if KOZU_WINDOWS_BUILD
+        if (status.contains(stLanguageShow.strDisconnect)) {
+            return;
+        }
+#endif
+        ui->lineWorkStatus->setText(stLanguageShow.strDeviceState + QLatin1Char(':') +
+                                    stLanguageShow.strIdle);
+        return;
+    }
+    // A failed job leaves what its last answer or the device's loss said;
+    // a job that got no word at all leaves the state from before it.
+    if (status == scanning) {
+        ui->lineWorkStatus->setText(m_workStatusBeforeScan);
+    }
 }
 
 void MainWindow::handleScanFailure() {
@@ -355,13 +370,11 @@ void MainWindow::slotShowScanErrMsgUi(QString strMsg) {
         return;
     }
 #endif
-    // A device that is gone is told of once: the polling that follows the
-    // failed scan shows no second box for the same loss.
-    m_deviceFailureShown = true;
+    // A loss of the device reported while the box waits is told in it.
     QMessageBox box(QMessageBox::Warning, stLanguageShow.strTip, strMsg, QMessageBox::NoButton,
                     this);
     QPushButton* yes = box.addButton(stLanguageShow.strYes, QMessageBox::YesRole);
-    box.exec();
+    execDeviceNotice(box);
     if (box.clickedButton() == yes) {
         CLIENT_LOG_INFO("err msg box yes clicked");
     }

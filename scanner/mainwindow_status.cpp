@@ -8,8 +8,6 @@
 // that arrives while the settings dialog is being set up is kept (the latest
 // one) and shown when the set-up ends.
 
-#include <QApplication>
-#include <QFont>
 #include <QMessageBox>
 #include <QMutexLocker>
 #include <QTimer>
@@ -29,7 +27,6 @@ const QString MainWindow::colorDevice = QStringLiteral("RLU-PV8;RLU-PV6;RLU-GQ8;
 
 namespace {
 
-constexpr int kDisconnectFontPoints = 10;
 constexpr int kTrayCount = 5;
 
 }  // namespace
@@ -125,31 +122,8 @@ void MainWindow::getScanStatusAll(KozuMfpGetDeviceStateResult* result, bool isRe
         QMutexLocker lock(&mutexStatus);
         showStateMissingLocked();
     }
-    showDeviceLossOnce(stLanguageShow.strWarn, stLanguageShow.strDeviceDisconnected);
-#if !KOZU_WINDOWS_BUILD
-    close();
-#endif
-}
-
-void MainWindow::showDeviceLossOnce(const QString& title, const QString& text) {
-    if (m_deviceFailureShown) {
-        CLIENT_LOG_WARN("device loss already told: {}", text.toStdString());
-        return;
-    }
-    m_deviceFailureShown = true;
-    showMessagebox(title, text);
-}
-
-void MainWindow::clearDeviceLoss() {
-    m_deviceFailureShown = false;
-#if KOZU_WINDOWS_BUILD
-    if (ui->laVer->text().contains(stLanguageShow.strDeviceNotConnected)) {
-        ui->laVer->setPalette(paletteBlack);
-        ui->laVer->setFont(QApplication::font());
-        ui->laVer->setText(statusLineText(withoutNamePrefix(vonnCommon::getDeviceName()),
-                                          vonnCommon::getServerVersion()));
-    }
-#endif
+    tellDeviceLoss(stLanguageShow.strDeviceDisconnected);
+    closeAfterDeviceLoss();
 }
 
 void MainWindow::showPendingState() {
@@ -311,29 +285,12 @@ void MainWindow::getScanErrorCode(QString deviceCode, QString errorCode) {
     }
     if (deviceCode.contains(texts.strDisconnect)) {
         CLIENT_LOG_WARN("device is discon return");
-        ui->tePageSizePlaten->setText(texts.strPage + QLatin1Char(':'));
-        stopScanProgress();
-        const QString text = errorCode.isEmpty()
-                                 ? texts.strDeviceDisconnected
-                                 : errorCode + QLatin1Char(' ') + texts.strDeviceDisconnected;
-#if KOZU_WINDOWS_BUILD
-        ui->laVer->setPalette(paletteRed);
-        QFont font = QApplication::font();
-        font.setPointSize(kDisconnectFontPoints);
-        ui->laVer->setFont(font);
-#endif
-        ui->lineWorkStatus->setPalette(paletteRed);
-        ui->lineWorkStatus->setText(texts.strDeviceState + QLatin1Char(':') + texts.strDisconnect);
-#if KOZU_WINDOWS_BUILD
-        ui->laVer->setText(
-            QStringLiteral("%1 %2 %3 ").arg(strConnectType, texts.strClientVersion, strVersion) +
-            texts.strDeviceNotConnected);
-#endif
         // The status line tells of the loss before its box waits for an answer.
-        showDeviceLossOnce(texts.strWarn, text);
-#if !KOZU_WINDOWS_BUILD
-        close();
-#endif
+        showDeviceDisconnected();
+        tellDeviceLoss(errorCode.isEmpty()
+                           ? texts.strDeviceDisconnected
+                           : errorCode + QLatin1Char(' ') + texts.strDeviceDisconnected);
+        closeAfterDeviceLoss();
         return;
     }
     if (deviceCode == texts.strRun) {

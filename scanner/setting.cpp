@@ -3,9 +3,13 @@
 
 #include "setting.h"
 
+#include <QAbstractItemModel>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QPushButton>
 #include <QSplitter>
 
 #include "common/clientlog.h"
@@ -21,6 +25,14 @@ namespace {
 // Systems on which the dialog stays opaque.
 constexpr int kOsUnionTech = 2;
 constexpr int kOsAstra = 4;
+
+// What a scan field's text box needs beside its longest entry: the skins'
+// drop-down button (30 px), which the style takes off the text box, and a
+// little air.
+constexpr int kFieldRoomBesideText = 36;
+// What a framed button needs beside its text: the skins' 2 px border on each
+// side and air between border and text.
+constexpr int kButtonRoomBesideText = 24;
 
 }  // namespace
 
@@ -71,6 +83,7 @@ setting::setting() : QWidget(nullptr), ui(std::make_unique<settingForm>()), m_fr
 
     m_skin = vonnCommon::getUiSkinType();
     applySkin();
+    watchScanRowFields();
     alignScanRowLabels();
 
     ui->comColorMode->setFocus();
@@ -107,6 +120,65 @@ void setting::applySkin() {
         CLIENT_LOG_WARN("set ui qss red");
     }
     setStyleSheet(sheet);
+}
+
+void setting::watchScanRowFields() {
+    for (QWidget* group :
+         {static_cast<QWidget*>(ui->gbScanParSet), static_cast<QWidget*>(ui->gbScanParSetEx)}) {
+        for (QComboBox* field : group->findChildren<QComboBox*>()) {
+            QAbstractItemModel* entries = field->model();
+            const auto fit = [this] { fitScanRowFields(); };
+            connect(entries, &QAbstractItemModel::rowsInserted, this, fit);
+            connect(entries, &QAbstractItemModel::rowsRemoved, this, fit);
+            connect(entries, &QAbstractItemModel::dataChanged, this, fit);
+            connect(entries, &QAbstractItemModel::modelReset, this, fit);
+        }
+    }
+}
+
+void setting::fitScanRowFields() {
+    for (QWidget* group :
+         {static_cast<QWidget*>(ui->gbScanParSet), static_cast<QWidget*>(ui->gbScanParSetEx)}) {
+        const QList<QComboBox*> fields = group->findChildren<QComboBox*>();
+        int widest = 0;
+        for (QComboBox* field : fields) {
+            field->ensurePolished();
+            const QFontMetrics metrics = field->fontMetrics();
+            for (int i = 0; i < field->count(); ++i) {
+                widest = qMax(widest, metrics.horizontalAdvance(field->itemText(i)));
+            }
+        }
+        // One width for the group's fields, so that the rows still line up.
+        // It is the style sheet's own minimum (the skins give one), so that
+        // a new polish keeps it.
+        const QString sheet =
+            QStringLiteral("QComboBox{min-width:%1px;}").arg(widest + kFieldRoomBesideText);
+        for (QComboBox* field : fields) {
+            if (field->styleSheet() != sheet) {
+                field->setStyleSheet(sheet);
+            }
+        }
+    }
+}
+
+void setting::showEvent(QShowEvent* event) {
+    // The fonts are final once the dialog shows: its owner's style and
+    // the application font may still change them before.
+    fitScanRowFields();
+    fitPdfRowButtons();
+    QWidget::showEvent(event);
+}
+
+void setting::fitPdfRowButtons() {
+    for (QPushButton* button : {ui->btnCovertToPdf, ui->btnClearAllPics}) {
+        if (!m_formButtonWidths.contains(button)) {
+            m_formButtonWidths.insert(button, button->minimumWidth());
+        }
+        button->ensurePolished();
+        const int needed =
+            button->fontMetrics().horizontalAdvance(button->text()) + kButtonRoomBesideText;
+        button->setMinimumWidth(qMax(m_formButtonWidths.value(button), needed));
+    }
 }
 
 void setting::alignScanRowLabels() {

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFuture>
+#include <QHash>
 #include <QImage>
 #include <QMap>
 #include <QPixmap>
@@ -321,6 +322,7 @@ private slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -365,6 +367,14 @@ private:
     // Gives the labels of each scan group one width, the widest text's, so
     // that the fields line up in every language.
     void alignScanRowLabels();
+    // Keeps each field of the scan groups at least as wide as its longest
+    // entry, in every language and whenever its entries change.
+    void watchScanRowFields();
+    void fitScanRowFields();
+    // Gives the PDF row's buttons room for their texts in the language, at
+    // least the form's widths.
+    void fitPdfRowButtons();
+    QHash<QWidget*, int> m_formButtonWidths;
 
     std::unique_ptr<settingForm> ui;
 

@@ -80,6 +80,7 @@ void setting::initLanguageShow() {
     QCoreApplication::installTranslator(&translator);
     ui->retranslateUi(this);
     alignScanRowLabels();
+    fitPdfRowButtons();
     // The form offers each language under its own name (settingForm), so a
     // user can always find the way back to their own.
     if (language == IS_ENGLISH_SHOW) {

@@ -280,9 +280,12 @@ private:
     // The library call that this task's mode asks for; the received files
     // land in `files`.
     KozuMfpGetFileResult* requestScan(KozuMfpClinet* session, QVector<QString>& files);
-    // Reports a result with a code other than 0; false for code 268, whose
-    // exchange then ends without the scan time.
+    // Reports a result with a code other than 0; false for code 268 and for
+    // a device that is gone, whose exchange then ends without the scan time.
     bool reportScanFailure(KozuMfpGetFileResult& result, KozuMfpClinet* session);
+    // A network device that takes no connection any more after an exchange
+    // that lost its link: the failure is the device's loss.
+    bool networkDeviceGone() const;
     QVector<QString> scanResultFiles(KozuScannerParam& caller,
                                      const kozu::scanner::ScanRequestFacts& facts);
     QVector<QString> collectScanFiles(const KozuScannerParam& caller,

@@ -22,6 +22,7 @@
 #include "kozuscanconst.h"
 #include "kozuutil.h"
 #include "protocol/deviceinfoparse.h"
+#include "protocol/devicelink.h"
 #include "protocol/protocolclient.h"
 #include "protocol/scanfailure.h"
 #include "protocol/scanrequest.h"
@@ -220,6 +221,15 @@ bool protocolClient::_start() {
         }
         CLIENT_LOG_INFO("scan finish ");
         if (!result) {
+            if (networkDeviceGone()) {
+                // The one report of the loss: the main window's box says the
+                // device is disconnected. Polling stays paused, as after a
+                // connection that fails at the start.
+                CLIENT_LOG_WARN("scan file ret null and the device is gone");
+                emit sendScanErrorCode(stProtocolLanguageShow.strDisconnect,
+                                       stProtocolLanguageShow.strConnectFail);
+                return endExchange(false, false);
+            }
             CLIENT_LOG_INFO("scan file ret null {}",
                             stProtocolLanguageShow.strScanTimeout.toStdString());
             emitScanErrMsg(stProtocolLanguageShow.strScanTimeout, -1);
@@ -341,6 +351,7 @@ bool protocolClient::reportScanFailure(KozuMfpGetFileResult& result, KozuMfpClin
     input.specialMode = pScanStartParam->SpecialMode;
     input.folder = strDstPath.get();
     input.filesAnnounced = qint64(result.FileCount);
+    input.folderProblem = result.FolderProblem;
     {
         QMutexLocker locker(&mutexScanSession);
         input.filesReceived = vecDstFiles.size();
@@ -375,13 +386,23 @@ bool protocolClient::reportScanFailure(KozuMfpGetFileResult& result, KozuMfpClin
         return true;
     }
     CLIENT_LOG_INFO("scan fail info: {}", report.message.toStdString());
-    if (result.ErrorCode == sc::kScanCodeStartError) {
+    const bool linkLost = result.ErrorCode == sc::kScanCodeGetFileFailed ||
+                          result.ErrorCode == sc::kScanCodeFilesMissing;
+    if (result.ErrorCode == sc::kScanCodeStartError || (linkLost && networkDeviceGone())) {
+        // The failure goes with the loss's one box.
         emit sendScanErrorCode(stProtocolLanguageShow.strDisconnect, report.message);
         return false;
     }
     emitScanErrMsg(report.message, result.ErrorCode);
     emit sendScanErrorCode(stProtocolLanguageShow.strRun, report.message);
     return true;
+}
+
+bool protocolClient::networkDeviceGone() const {
+    if (strConnectType.get() != NET_CONNECT) {
+        return false;
+    }
+    return !sc::deviceTakesConnections(usbOrNetAddrInfo.get(), devicePort.load());
 }
 
 // ---- Slots -------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "protocol/scanfailure.h"
 
+#include <iterator>
+
 #include "common/clientlog.h"
 
 namespace kozu::scanner {
@@ -39,13 +41,53 @@ QString filesArrivedText(TextLanguage language) {
 QString folderUnusableText(TextLanguage language) {
     switch (language) {
         case TextLanguage::English:
-            return QStringLiteral("Output folder: %1");
+            return QStringLiteral("Output folder: %1 (%2)");
         case TextLanguage::Russian:
-            return QStringLiteral("Папка для сохранения: %1");
+            return QStringLiteral("Папка для сохранения: %1 (%2)");
         case TextLanguage::Chinese:
             break;
     }
-    return QStringLiteral("输出文件夹：%1");
+    return QStringLiteral("输出文件夹：%1（%2）");
+}
+
+QString folderProblemText(KozuMfpFolderProblem problem, TextLanguage language) {
+    struct Texts {
+        KozuMfpFolderProblem problem;
+        const char16_t* english;
+        const char16_t* russian;
+        const char16_t* chinese;
+    };
+    static const Texts kTexts[] = {
+        {KozuMfpFolderMissing, u"the folder does not exist", u"папка не существует",
+         u"文件夹不存在"},
+        {KozuMfpFolderNotAFolder, u"the path is not a folder", u"путь не является папкой",
+         u"该路径不是文件夹"},
+        {KozuMfpFolderNoRights, u"no permission to write there", u"нет прав на запись",
+         u"没有写入权限"},
+        {KozuMfpFolderReadOnly, u"the disk is read-only", u"диск доступен только для чтения",
+         u"磁盘为只读"},
+        {KozuMfpFolderFull, u"the disk is full", u"диск заполнен", u"磁盘已满"},
+        {KozuMfpFolderFileTooLarge, u"the file is larger than the disk allows",
+         u"файл больше, чем допускает диск", u"文件超出磁盘允许的大小"},
+        {KozuMfpFolderNotWritable, u"a file cannot be written there", u"в неё нельзя записать файл",
+         u"无法写入文件"},
+    };
+    const Texts* chosen = &kTexts[std::size(kTexts) - 1];
+    for (const Texts& texts : kTexts) {
+        if (texts.problem == problem) {
+            chosen = &texts;
+            break;
+        }
+    }
+    switch (language) {
+        case TextLanguage::English:
+            return QString::fromUtf16(chosen->english);
+        case TextLanguage::Russian:
+            return QString::fromUtf16(chosen->russian);
+        case TextLanguage::Chinese:
+            break;
+    }
+    return QString::fromUtf16(chosen->chinese);
 }
 
 ScanFailureReport composeScanFailure(const ScanFailureInput& input,
@@ -103,10 +145,14 @@ ScanFailureReport composeScanFailure(const ScanFailureInput& input,
                                                  .arg(input.filesAnnounced)
                                                  .arg(input.folder);
             break;
-        case kScanCodeOutputFolder:
-            report.tail = QLatin1Char(' ') +
-                          folderUnusableText(textLanguageFor(input.languageKey)).arg(input.folder);
+        case kScanCodeOutputFolder: {
+            // One text in the user's language naming the folder once and why;
+            // the library's own details name the folder in English.
+            const TextLanguage language = textLanguageFor(input.languageKey);
+            report.details = folderUnusableText(language).arg(
+                input.folder, folderProblemText(input.folderProblem, language));
             break;
+        }
         default:
             break;
     }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include "kozumfpprotocol.h"
 #include "protocol/deviceerrortexts.h"
 
 #ifndef KOZU_WINDOWS_BUILD
@@ -20,6 +21,7 @@ inline constexpr int kScanCodeFileNotExist = 6;
 inline constexpr int kScanCodeCanceled = 9;
 inline constexpr int kScanCodeOperationFailed = 262;
 inline constexpr int kScanCodeStartError = 268;
+inline constexpr int kScanCodeGetFileFailed = 270;
 inline constexpr int kScanCodeContinuePage = 1282;
 inline constexpr int kScanCodeNoFileMade = 1283;
 inline constexpr int kScanCodeFilesMissing = 1284;
@@ -37,6 +39,8 @@ struct ScanFailureInput {
     QString folder;             // the output folder
     int filesReceived = 0;      // files the scan stored there
     qint64 filesAnnounced = 0;  // files the device said the task had
+    // What is wrong with the folder (code 1285), as the library tells it.
+    KozuMfpFolderProblem folderProblem = KozuMfpFolderOk;
 };
 
 struct ScanFailureReport {
@@ -47,9 +51,12 @@ struct ScanFailureReport {
 };
 
 // "%1 of %2 files arrived and are kept in %3" (received, announced, folder)
-// and "Output folder: %1" in the language.
+// and "Output folder: %1 (%2)" (folder, why) in the language.
 QString filesArrivedText(TextLanguage language);
 QString folderUnusableText(TextLanguage language);
+// Why the output folder cannot take a file, in the language; a kind that
+// tells nothing more says that a file cannot be written there.
+QString folderProblemText(KozuMfpFolderProblem problem, TextLanguage language);
 
 ScanFailureReport composeScanFailure(const ScanFailureInput& input,
                                      const ProtocolLanguageShow& texts);

@@ -371,7 +371,8 @@ TEST(ScanFile, AScanShortOfTheAnnouncedFilesFailsAndKeepsWhatArrived) {
 }
 
 // A folder that cannot take the files is found before the scan starts: the
-// device is never asked to scan into it.
+// device is never asked to scan into it. The result tells the kind of the
+// problem, for the user's own words.
 TEST(ScanFile, AnUnusableFolderStartsNoScan) {
     const ShortScanWaits waits;
     struct Case {
@@ -379,17 +380,22 @@ TEST(ScanFile, AnUnusableFolderStartsNoScan) {
         std::function<QString(const QString& dir)> folder;
         bool fullDisk;
         const char* problem;
+        KozuMfpFolderProblem kind;
     };
+    // The limit on a file's size stands in for a full disk: writes fail as
+    // the file grows past what the disk takes.
     const Case cases[] = {
-        {"missing", [](const QString& dir) { return dir + "/gone"; }, false, "does not exist"},
+        {"missing", [](const QString& dir) { return dir + "/gone"; }, false, "does not exist",
+         KozuMfpFolderMissing},
         {"a file",
          [](const QString& dir) {
              QFile file(dir + "/plain");
              file.open(QIODevice::WriteOnly);
              return file.fileName();
          },
-         false, "is not a folder"},
-        {"full disk", [](const QString& dir) { return dir; }, true, "cannot take a file"},
+         false, "is not a folder", KozuMfpFolderNotAFolder},
+        {"full disk", [](const QString& dir) { return dir; }, true, "cannot take a file",
+         KozuMfpFolderFileTooLarge},
     };
     for (const bool continuous : {false, true}) {
         for (const Case& c : cases) {
@@ -414,6 +420,7 @@ TEST(ScanFile, AnUnusableFolderStartsNoScan) {
                       KozuMfpProtoCol::GetErrDescription(KozuMfpErrOutputFolder));
             EXPECT_TRUE(result->ErrorDetails.startsWith(folder + " " + c.problem))
                 << result->ErrorDetails.toStdString();
+            EXPECT_EQ(result->FolderProblem, c.kind);
             EXPECT_TRUE(files.isEmpty());
             EXPECT_TRUE(t.sim.receivedFrames(KozuMfpMsgScanStart).isEmpty());
             EXPECT_EQ(entriesIn(t.dir()),
@@ -426,22 +433,37 @@ TEST(ScanFile, AnUnusableFolderStartsNoScan) {
 // the folder's fault, never as the device's: the device's pages are fine.
 TEST(ScanFile, AFolderThatRefusesAReceivedPageFailsAsTheFolder) {
     const ShortScanWaits waits;
-    ScanSim t(ScannerProfile().pages(2));
-    ASSERT_TRUE(t.ready);
-    KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
-    QVector<QString> files;
-    Result result;
-    {
-        // The folder check's small probe fits; a scanned page does not.
-        const kozutest::FileSizeLimit full(kReceiveLimitBytes);
-        result.reset(t.session.ScanFile(&param, t.dir(), files));
+    struct Road {
+        const char* what;
+        ScannerProfile profile;
+        int deviceType;
+    };
+    const Road roads[] = {
+        {"common", ScannerProfile().pages(2), 0},
+        {"tavik single-file", ScannerProfile().pages(2).tavik({}), 2},
+        {"tavik multi-file", ScannerProfile().pages(2).tavik({}), 4},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        ScanSim t(road.profile, 0, road.deviceType);
+        ASSERT_TRUE(t.ready);
+        KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+        QVector<QString> files;
+        Result result;
+        {
+            // The folder check's small probe fits; a scanned page does not.
+            const kozutest::FileSizeLimit full(kReceiveLimitBytes);
+            result.reset(t.session.ScanFile(&param, t.dir(), files));
+        }
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->ErrorCode, KozuMfpErrOutputFolder) << result->ToJson().toStdString();
+        EXPECT_EQ(result->Description, KozuMfpProtoCol::GetErrDescription(KozuMfpErrOutputFolder));
+        EXPECT_EQ(result->ErrorDetails, t.dir() + " cannot take the received file");
+        // The failed write tells why, though the folder takes a small file again.
+        EXPECT_EQ(result->FolderProblem, KozuMfpFolderFileTooLarge);
+        EXPECT_TRUE(files.isEmpty());
+        EXPECT_TRUE(entriesIn(t.dir()).isEmpty()) << entriesIn(t.dir()).join(' ').toStdString();
     }
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->ErrorCode, KozuMfpErrOutputFolder) << result->ToJson().toStdString();
-    EXPECT_EQ(result->Description, KozuMfpProtoCol::GetErrDescription(KozuMfpErrOutputFolder));
-    EXPECT_EQ(result->ErrorDetails, t.dir() + " cannot take the received file");
-    EXPECT_TRUE(files.isEmpty());
-    EXPECT_TRUE(entriesIn(t.dir()).isEmpty()) << entriesIn(t.dir()).join(' ').toStdString();
 }
 
 // A file of the user's named like the receive store's temporary file is not

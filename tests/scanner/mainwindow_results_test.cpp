@@ -361,7 +361,8 @@ private slots:
 
     // The scan task's conversion (through the protocol client, from a pool
     // thread) and the settings dialog's conversion report the file; the main
-    // window shows the warning box on the GUI thread with the path.
+    // window shows the warning box on the GUI thread with the path, in the
+    // window's language (Chinese here).
     void cannotOpenFileWarningIsShownByTheWindow() {
         QVERIFY(window->pProtocolClient != nullptr);
         QVERIFY(window->pSetting != nullptr);
@@ -374,13 +375,13 @@ private slots:
         protocolClient* client = window->pProtocolClient;
         std::thread sender([client, where]() { emit client->sendCannotOpenFile(where); });
         sender.join();
-        QTRY_COMPARE(boxes.titles, QStringList{QStringLiteral("write File")});
-        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Cannot open file:\n") + where});
+        QTRY_COMPARE(boxes.titles, QStringList{u8("写入文件")});
+        QCOMPARE(boxes.texts, QStringList{u8("无法打开文件:\n") + where});
         QCOMPARE(boxThread, qApp->thread());
 
         emit window->pSetting->sigCannotOpenFile(where);
         QCOMPARE(boxes.titles.size(), 2);
-        QCOMPARE(boxes.texts.last(), QStringLiteral("Cannot open file:\n") + where);
+        QCOMPARE(boxes.texts.last(), u8("无法打开文件:\n") + where);
     }
 
     // --- Copy into place -----------------------------------------------------------

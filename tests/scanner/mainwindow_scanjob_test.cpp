@@ -250,6 +250,42 @@ private slots:
 #endif
     }
 
+    // A failed job leaves on the status line what its failure said: the
+    // device's answer, or the loss; a job that got no word at all leaves the
+    // state from before it. Never "idle" after a failure.
+    void failedJobShowsWhatItsFailureSaid_data() {
+        QTest::addColumn<QString>("word");  // the task's state word, or none
+        QTest::addColumn<QString>("after");
+        QTest::newRow("the device answered") << "run"
+                                             << "DeviceState:run";
+        QTest::newRow("a state of its own") << "paper jam"
+                                            << "DeviceState:paper jam";
+        QTest::newRow("no word") << ""
+                                 << "DeviceState:warn";
+#if KOZU_WINDOWS_BUILD
+        // (The Linux build leaves the window with its lost device.)
+        QTest::newRow("the device is gone") << "disconnect"
+                                            << "DeviceState:disconnect";
+#endif
+    }
+    void failedJobShowsWhatItsFailureSaid() {
+        QFETCH(QString, word);
+        QFETCH(QString, after);
+        child<QLineEdit>(window.get(), "lineWorkStatus")
+            ->setText(QStringLiteral("DeviceState:warn"));
+        fake->steps = {ScanStep{}};
+        fake->during = [&](int) {
+            if (!word.isEmpty()) {
+                emit client->sendScanErrorCode(word, QStringLiteral("errcode:263 no original"));
+            }
+        };
+        ModalBoxes boxes;
+        press();
+        QVERIFY(window->scanFiles().isEmpty());
+        QCOMPARE(status(), after);
+        QCOMPARE(boxes.texts.size(), word == QLatin1String("disconnect") ? 1 : 0);
+    }
+
     void progressCreepsToTenBelowFullAndWaits() {
         bar()->setRange(0, 100);
         bar()->setValue(0);

@@ -4,6 +4,7 @@
 // message on screen.
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
@@ -268,6 +269,47 @@ private slots:
         QVERIFY(window->isVisible());
 #else
         QCOMPARE(version->text(), versionBefore);
+        QVERIFY(!window->isVisible());
+#endif
+    }
+
+    // One loss, one box: a loss reported while a scan's error box waits is
+    // told in that box, and later reports of it (polling's missing state)
+    // show none. The Linux build leaves the window once that box is
+    // answered, not under it.
+    void aLossIsToldInTheOpenBoxOnce() {
+        auto window = started(QStringLiteral("russian"));
+        QVERIFY(window);
+        const stMainUiLanguageShow& t = window->languageTexts();
+        QString answeredText;
+        bool shownUnderTheBox = false;
+        ModalBoxes boxes([&](QMessageBox* box) {
+            emit client()->sendScanErrorCode(t.strDisconnect, QString());
+            answeredText = box->text();
+            shownUnderTheBox = window->isVisible();
+            ModalBoxes::pressEscape(box);
+        });
+        const QString error = QStringLiteral("errcode:263 original not detected");
+#if KOZU_WINDOWS_BUILD
+        emit client()->sigSendErrMsgShowUi(error, 263);
+#else
+        emit client()->sigSendErrMsgShowUi(error);
+#endif
+        QCOMPARE(boxes.texts.size(), 1);
+        QCOMPARE(answeredText, error + "\n" + t.strDeviceDisconnected);
+        QVERIFY(shownUnderTheBox);
+        QCOMPARE(child<QLineEdit>(window.get(), "lineWorkStatus")->text(),
+                 t.strDeviceState + ":" + t.strDisconnect);
+#if KOZU_WINDOWS_BUILD
+        QVERIFY(window->isVisible());
+        emit client()->sendScanStatus(nullptr, false);
+        emit client()->sendScanErrorCode(t.strDisconnect, QStringLiteral("again"));
+        QCOMPARE(boxes.texts.size(), 1);
+        // The device answers again: a new loss is told again.
+        emit client()->sendScanErrorCode(t.strRun, QString());
+        emit client()->sendScanStatus(nullptr, false);
+        QCOMPARE(boxes.texts, (QStringList{error, t.strDeviceDisconnected}));
+#else
         QVERIFY(!window->isVisible());
 #endif
     }

@@ -2,6 +2,7 @@
 // form per build flavour, construction and set-up, languages and skins, the
 // frame, its ini settings, the scan-setting templates and the close handling.
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QGraphicsView>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -477,8 +478,68 @@ private slots:
         auto window = started();
         QCOMPARE(child<QLabel>(window.get(), "laTitleTxt")->text(), title);
         QCOMPARE(child<QAbstractButton>(window.get(), "btnClose")->text(), closeText);
-        // The translator is gone again: later texts come from the text set.
+        // The translator stays with the window, for the texts it makes later,
+        // and goes with it.
+        QCOMPARE(QCoreApplication::translate("MainWindow", "关闭"), closeText);
+        window.reset();
         QCOMPARE(QCoreApplication::translate("MainWindow", "关闭"), u8("关闭"));
+    }
+
+    // The window's own file dialogs (a picture, a settings template) ask in
+    // the user's language: caption and filters.
+    void fileDialogsSpeakTheLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("pictures");
+        QTest::addColumn<QString>("templates");
+        QTest::addColumn<QString>("all");
+        QTest::newRow("chinese") << "chinese" << u8("打开图片文件")
+                                 << u8("图片文件(*.bmp *.jpg *.jpeg *.pbm *.pgm *.png *.ppm *.xbm "
+                                       "*.xpm *.tiff *.tif)")
+                                 << u8("图片文件(*.ini)") << u8("所有文件 (*.*)");
+        QTest::newRow("russian") << "russian" << u8("Открыть файл изображения")
+                                 << u8("Файлы изображений(*.bmp *.jpg *.jpeg *.pbm *.pgm *.png "
+                                       "*.ppm *.xbm *.xpm *.tiff *.tif)")
+                                 << u8("Файлы изображений(*.ini)") << u8("Все файлы (*.*)");
+        QTest::newRow("english") << "english" << u8("open image file")
+                                 << u8("Image files(*.bmp *.jpg *.jpeg *.pbm *.pgm *.png *.ppm "
+                                       "*.xbm *.xpm *.tiff *.tif)")
+                                 << u8("Image files(*.ini)") << u8("All files (*.*)");
+    }
+    void fileDialogsSpeakTheLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QString, caption);
+        QFETCH(QString, pictures);
+        QFETCH(QString, templates);
+        QFETCH(QString, all);
+        folder->useInStore(language, 1);
+        auto window = started();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        // Each dialog is noted and cancelled; the box about nothing chosen
+        // is answered.
+        QStringList titles;
+        QList<QStringList> filters;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog != nullptr && dialog->isVisible()) {
+                titles << dialog->windowTitle();
+                filters << dialog->nameFilters();
+                dialog->reject();
+            }
+        });
+        look.start(10);
+        ModalBoxes boxes;
+        QTest::mouseClick(child<QAbstractButton>(window.get(), "btnOpenFile"), Qt::LeftButton);
+        QTest::mouseClick(child<QAbstractButton>(window.get(), "btnOpenCfg"), Qt::LeftButton);
+        look.stop();
+
+        QCOMPARE(titles, (QStringList{caption, caption}));
+        QCOMPARE(filters.value(0), (QStringList{pictures, all}));
+        QCOMPARE(filters.value(1), (QStringList{templates, all}));
+        QCOMPARE(boxes.texts.size(), 2);
     }
 
     // --- Frame ------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "filepattern.h"
+#include "filesizelimit.h"
 #include "kozumfpresults.h"
 #include "kozuscanconst.h"
 #include "protocol/scanrequest.h"
@@ -35,6 +36,8 @@ const QString kCommonName = QStringLiteral("Norvale.RLU-ZZ1");
 const QString kReportedSuffix = QStringLiteral(".SIM0001");
 constexpr int kPollPauseMs = 50;
 constexpr int kPdfinfoWaitMs = 30000;
+// A file may grow this far: the folder check's probe fits, a page does not.
+constexpr rlim_t kPageLimitBytes = 1024;
 
 int pdfPages(const QString& pdf) {
     QProcess info;
@@ -388,6 +391,23 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     [](SimDevice& s) { s.closeConnections(); }, -1, "Scan timeout, please rescan",
                     true, false, false, 1, 0},
+        // The device goes away while it scans: its loss is the one report,
+        // with no box of its own, and polling stays paused.
+        OutcomeCase{"device_gone",
+                    [](SimDevice& s, KozuScannerParam&) {
+                        s.setScanner(ScannerProfile().startedPolls(100000));
+                    },
+                    [](SimDevice& s) { s.stop(); }, 0, "", true, true, true, 0, 0},
+        // ... or while it sends a page, which stalls half-way.
+        OutcomeCase{"device_gone_during_a_page",
+                    [](SimDevice& s, KozuScannerParam&) {
+                        s.addRule(SimRule(kGetFileType).file(100000, "page.jpg").stopAfter(4096));
+                    },
+                    [](SimDevice& s) {
+                        s.waitForFrame(kGetFileType, 1, kEventWaitMs);
+                        s.stop();
+                    },
+                    0, "", true, true, true, 0, 0},
         OutcomeCase{"start_error_268",
                     [](SimDevice& s, KozuScannerParam&) {
                         s.setScanner(ScannerProfile().startError(268, "start refused"));
@@ -444,6 +464,24 @@ TEST_F(ScanOutcomeTest, ConnectFailureTellsTheStateAndLeavesPollingPaused) {
     EXPECT_TRUE(reports.boxes.isEmpty());
     EXPECT_EQ(reports.pollingRestarts, 0);
     EXPECT_FALSE(client->hasSession());
+}
+
+// A folder that stops taking the pages (the size limit stands in for a full
+// disk) is told in the user's language, naming the folder once and why.
+TEST_F(ScanOutcomeTest, AFolderThatRefusesAPageSaysWhereAndWhy) {
+    vonnCommon::setLanguageShow(QStringLiteral("chinese"));
+    auto client = quietClient(netInfo());
+    Reports reports(*client);
+    KozuScannerParam param = scanRecord(QStringLiteral("jpeg"));
+    {
+        const kozutest::FileSizeLimit full(kPageLimitBytes);
+        EXPECT_TRUE(runScan(*client, param, out(), netInfo()).isEmpty());
+    }
+    ASSERT_EQ(reports.boxes.size(), 1);
+    const QString box = reports.boxes.first();
+    EXPECT_EQ(str(box), str(QStringLiteral("错误码:1285 信息:输出文件夹不可用 输出文件夹：") +
+                            out() + QStringLiteral("（文件超出磁盘允许的大小）")));
+    EXPECT_EQ(box.count(out()), 1);
 }
 
 TEST_F(ScanOutcomeTest, NoDeviceChosenAsksTheDeviceNothing) {

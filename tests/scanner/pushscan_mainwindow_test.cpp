@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -23,6 +24,7 @@
 #include "mainwindow.h"
 #include "mainwindowtestkit.h"
 #include "modalboxes.h"
+#include "protocol/protocolclient.h"
 #include "pushframes.h"
 #include "setting.h"
 #include "simdevice.h"
@@ -303,6 +305,53 @@ private slots:
         QCOMPARE(window->tcpHeartConnect(), 1);
         QVERIFY(!window->pushScanOn());
         QVERIFY(!window->pushScanListening());
+    }
+
+    // The device goes away: its heartbeat dies with it, and the one box the
+    // user gets says the device is disconnected (in the user's language),
+    // not that the push service went.
+    void aLinkThatDiesWithItsDeviceTellsTheLoss() {
+        auto gone = heartbeatDevice();
+        QVERIFY2(gone->isListening(), qPrintable(gone->errorString()));
+        auto window = started(QStringLiteral("net;Norvale.RLU-PK8.3C2AF4;") + gone->address(), 100);
+        QVERIFY(window);
+        const stMainUiLanguageShow& t = window->languageTexts();
+        window->slotPushScan(true);
+        QTRY_COMPARE(window->tcpHeartConnect(), 2);
+        QSignalSpy untick(window.get(), &MainWindow::sigSetUiPushScan);
+        ModalBoxes boxes;
+        gone->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 8000);
+        QCOMPARE(boxes.texts.first(), t.strDeviceDisconnected);
+        QCOMPARE(boxes.titles.first(), t.strWarn);
+        QCOMPARE(untick.count(), 1);
+        QVERIFY(!window->pushScanOn());
+        QVERIFY(!window->pushScanListening());
+        QCOMPARE(child<QLineEdit>(window.get(), "lineWorkStatus")->text(),
+                 t.strDeviceState + ":" + t.strDisconnect);
+        QTest::qWait(300);
+        QCOMPARE(boxes.texts.size(), 1);
+    }
+
+    // A loss already told (here by polling) is the push link's end as well:
+    // no second box when its heartbeat stops being answered.
+    void aLinkEndingAfterAToldLossShowsNoBox() {
+        auto window = started(deviceInfo, 100);
+        QVERIFY(window);
+        const stMainUiLanguageShow& t = window->languageTexts();
+        window->slotPushScan(true);
+        QTRY_COMPARE(window->tcpHeartConnect(), 2);
+        QSignalSpy untick(window.get(), &MainWindow::sigSetUiPushScan);
+        ModalBoxes boxes;
+        emit protocolClient::getInstance(deviceInfo)->sendScanErrorCode(t.strDisconnect, QString());
+        QCOMPARE(boxes.texts, QStringList{t.strDeviceDisconnected});
+        QVERIFY(sim->addRule(SimRule(kHeartType).silent()));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->pushScanListening(), 8000);
+        QTest::qWait(300);
+        QCOMPARE(boxes.texts.size(), 1);
+#if KOZU_WINDOWS_BUILD
+        QCOMPARE(untick.count(), 1);
+#endif
     }
 
     void closingTearsDownWithoutAMessage() {

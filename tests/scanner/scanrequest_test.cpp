@@ -228,13 +228,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 // A scan short of its files says how many arrived and where they are; an
-// unusable folder is named. In each language, the Russian one included,
-// which drops the details.
+// unusable folder is named once, with why, in the user's language. In each
+// language, the Russian one included, which drops the device's details.
 TEST(ScanFailure, MissingFilesAndAnUnusableFolderAreSpelledOut) {
     struct Case {
         const char* language;
         int code;
         const char* message;
+        KozuMfpFolderProblem problem = KozuMfpFolderOk;
     };
     const Case cases[] = {
         {"english", 1284,
@@ -247,11 +248,27 @@ TEST(ScanFailure, MissingFilesAndAnUnusableFolderAreSpelledOut) {
          "错误码:1284 信息:扫描文件未全部收到 received 2 of 3 files 已收到3个文件中的2个，保存在/"
          "home/u/scans"},
         {"english", 1285,
-         "errcode:1285 info:The output folder cannot be used /home/u/scans does not exist Output "
-         "folder: /home/u/scans"},
+         "errcode:1285 info:The output folder cannot be used Output folder: /home/u/scans (the "
+         "folder does not exist)",
+         KozuMfpFolderMissing},
         {"russian", 1285,
-         "Ошибка:1285 Информация:Папку для сохранения невозможно использовать  Папка для "
-         "сохранения: /home/u/scans"},
+         "Ошибка:1285 Информация:Папку для сохранения невозможно использовать Папка для "
+         "сохранения: /home/u/scans (диск заполнен)",
+         KozuMfpFolderFull},
+        {"chinese", 1285,
+         "错误码:1285 信息:输出文件夹不可用 输出文件夹：/home/u/scans（磁盘为只读）",
+         KozuMfpFolderReadOnly},
+        {"chinese", 1285,
+         "错误码:1285 信息:输出文件夹不可用 输出文件夹：/home/u/scans（没有写入权限）",
+         KozuMfpFolderNoRights},
+        {"english", 1285,
+         "errcode:1285 info:The output folder cannot be used Output folder: /home/u/scans (the "
+         "file is larger than the disk allows)",
+         KozuMfpFolderFileTooLarge},
+        // A kind the library could not tell.
+        {"english", 1285,
+         "errcode:1285 info:The output folder cannot be used Output folder: /home/u/scans (a file "
+         "cannot be written there)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.code));
@@ -259,13 +276,15 @@ TEST(ScanFailure, MissingFilesAndAnUnusableFolderAreSpelledOut) {
         ScanFailureInput input;
         input.code = c.code;
         input.description = kozu::scanner::deviceErrorText(c.code, TextLanguage::Chinese);
-        input.details = c.code == 1284 ? QStringLiteral("received 2 of 3 files")
-                                       : QStringLiteral("/home/u/scans does not exist");
+        input.details = c.code == 1284
+                            ? QStringLiteral("received 2 of 3 files")
+                            : QStringLiteral("/home/u/scans cannot take the received file");
         input.localized = kozu::scanner::deviceErrorText(c.code, language);
         input.languageKey = QString::fromLatin1(c.language);
         input.folder = QStringLiteral("/home/u/scans");
         input.filesReceived = 2;
         input.filesAnnounced = 3;
+        input.folderProblem = c.problem;
         EXPECT_EQ(composeScanFailure(input, protocolTexts(language)).message.toStdString(),
                   c.message);
     }

@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -811,6 +812,61 @@ private slots:
                                  "btnSysSet", "btnGetRoi", "btnCancelRoi"}) {
             QCOMPARE(child(&dialog, name)->styleSheet().startsWith(groupRule), plain);
             QVERIFY(!child(&dialog, name)->styleSheet().contains(heightRule));
+        }
+    }
+
+    // Every entry of every scan field fits the field's text box beside the
+    // skin's drop-down button, in the longest language and after a family's
+    // refill; the rows still line up; the PDF row's buttons keep air around
+    // their texts.
+    void russianTextsFitTheirFields_data() {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("blue") << 0;
+        QTest::newRow("red") << 1;
+    }
+    void russianTextsFitTheirFields() {
+        QFETCH(int, skin);
+        setStore(QStringLiteral("russian"), skin);
+        setting dialog;
+        dialog.initLanguageShow();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* duplex = child<QComboBox>(&dialog, "comDuplexMode");
+        duplex->clear();
+        duplex->addItem(QStringLiteral("Односторонний — очень длинная строка"));
+        QApplication::processEvents();
+
+        for (const char* name : {"gbScanParSet", "gbScanParSetEx"}) {
+            auto* group = child<QGroupBox>(&dialog, name);
+            QSet<int> starts;
+            for (QComboBox* field : group->findChildren<QComboBox*>()) {
+                if (field->isHidden()) {
+                    continue;
+                }
+                starts << field->mapTo(group, QPoint()).x();
+                QStyleOptionComboBox option;
+                option.initFrom(field);
+                option.rect = field->rect();
+                option.subControls = QStyle::SC_All;
+                const int box = field->style()
+                                    ->subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxEditField, field)
+                                    .width();
+                for (int i = 0; i < field->count(); ++i) {
+                    const int text = field->fontMetrics().horizontalAdvance(field->itemText(i));
+                    QVERIFY2(text <= box,
+                             qPrintable(QStringLiteral("%1 \"%2\": %3 > %4")
+                                            .arg(field->objectName(), field->itemText(i))
+                                            .arg(text)
+                                            .arg(box)));
+                }
+            }
+            QCOMPARE(starts.size(), 1);
+        }
+        for (const char* name : {"btnCovertToPdf", "btnClearAllPics"}) {
+            auto* button = child<QPushButton>(&dialog, name);
+            const int text = button->fontMetrics().horizontalAdvance(button->text());
+            QVERIFY2(button->width() >= text + 16, name);
         }
     }
 

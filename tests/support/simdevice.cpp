@@ -30,6 +30,10 @@ SimDevice::SimDevice(quint16 port, const QVector<SimRule>& initialRules,
 }
 
 SimDevice::~SimDevice() {
+    stop();
+}
+
+void SimDevice::stop() {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
         m_process.waitForFinished(kStopTimeoutMs);

@@ -62,6 +62,9 @@ public:
     bool clearRules();
     // Drops every open connection at once.
     bool closeConnections();
+    // The device goes away: its process ends, its connections and ports
+    // close. Nothing answers at its address afterwards.
+    void stop();
     // Switches the scanner on (scan requests without a rule then go to its
     // task table) and sets how the tasks started from now on behave.
     bool setScanner(const ScannerProfile& profile);

@@ -666,6 +666,10 @@
         <source>Image files(*.bmp *.jpg *.jpeg *.pbm *.pgm *.png *.ppm *.xbm *.xpm *.tiff *.tif);;All files (*.*)</source>
         <translation>图片文件(*.bmp *.jpg *.jpeg *.pbm *.pgm *.png *.ppm *.xbm *.xpm *.tiff *.tif);;所有文件 (*.*)</translation>
     </message>
+    <message>
+        <source>Image files(*.ini);;All files (*.*)</source>
+        <translation>图片文件(*.ini);;所有文件 (*.*)</translation>
+    </message>
 </context>
 <context>
     <name>tiffCovert</name>

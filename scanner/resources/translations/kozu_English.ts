@@ -666,6 +666,10 @@
         <source>Image files(*.bmp *.jpg *.jpeg *.pbm *.pgm *.png *.ppm *.xbm *.xpm *.tiff *.tif);;All files (*.*)</source>
         <translation>Image files(*.bmp *.jpg *.jpeg *.pbm *.pgm *.png *.ppm *.xbm *.xpm *.tiff *.tif);;All files (*.*)</translation>
     </message>
+    <message>
+        <source>Image files(*.ini);;All files (*.*)</source>
+        <translation>Image files(*.ini);;All files (*.*)</translation>
+    </message>
 </context>
 <context>
     <name>tiffCovert</name>

@@ -666,6 +666,10 @@
         <source>Image files(*.bmp *.jpg *.jpeg *.pbm *.pgm *.png *.ppm *.xbm *.xpm *.tiff *.tif);;All files (*.*)</source>
         <translation>Файлы изображений(*.bmp *.jpg *.jpeg *.pbm *.pgm *.png *.ppm *.xbm *.xpm *.tiff *.tif);;Все файлы (*.*)</translation>
     </message>
+    <message>
+        <source>Image files(*.ini);;All files (*.*)</source>
+        <translation>Файлы изображений(*.ini);;Все файлы (*.*)</translation>
+    </message>
 </context>
 <context>
     <name>tiffCovert</name>

@@ -78,6 +78,7 @@ protocolClient::protocolClient(QString const& strOriInfos, QObject* parent)
     connect(
         this, &protocolClient::doStartGetScanStatus, this,
         [this, worker] {
+            isQueryStopAsked = false;
             worker->clearStopQuery();
             countQueryRequest();
         },
@@ -95,7 +96,11 @@ protocolClient::protocolClient(QString const& strOriInfos, QObject* parent)
     // Sets the stop flag at once, in the emitting thread.
     connect(
         this, &protocolClient::doStopScanQueryThread, this,
-        [worker] { worker->stopQueryDeviceStatus(); }, Qt::DirectConnection);
+        [this, worker] {
+            isQueryStopAsked = true;
+            worker->stopQueryDeviceStatus();
+        },
+        Qt::DirectConnection);
     connect(pQueryWorker, &threadGetScanStatus::sendStopThScanStatusResult, this,
             &protocolClient::getStopScanQueryResult);
     // Queued like the reports, so it arrives after the last state of a run.

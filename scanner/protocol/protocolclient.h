@@ -351,6 +351,10 @@ private:
     std::atomic<bool> isScanContinue{false};
     std::atomic<bool> isCacelScan{false};
     std::atomic<bool> isStopThQuery{false};
+    // Set when polling is told to stop, cleared when a run is requested: a
+    // state report that was under way then is stale, and the session it
+    // would use may belong to a scan task by the time it arrives.
+    std::atomic<bool> isQueryStopAsked{false};
     std::atomic<bool> isCheckMachineState{false};
     std::atomic<bool> isTestMode{false};
     // Written once, at construction, before any other thread sees the object.

@@ -247,6 +247,14 @@ void protocolClient::netGetThScanStatus(KozuMfpGetDeviceStateResult* kozu, bool 
         return;
     }
     CLIENT_LOG_INFO("net doGetThreadSearhScanStatus.....");
+    if (isQueryStopAsked) {
+        // Sent before polling was stopped (for a scan, a device change or
+        // the exit): a scan task may use the session by now, on its own
+        // thread, so the report must not touch it.
+        CLIENT_LOG_INFO("state report of a stopped run, dropped");
+        delete kozu;
+        return;
+    }
     if (!isNetConenct) {
         // The worker gave up; polling stays off until a run is requested.
         delete kozu;

@@ -244,6 +244,33 @@ TEST_F(ProtocolStatusTest, StatesThatCannotBeShownAreReleased) {
     // LeakSanitizer tells whether a state was lost on the way.
 }
 
+// A report that was under way when polling stopped arrives after the scan
+// task took the session: it must not connect or use that session from the
+// window's thread while the task works with it on its own.
+TEST_F(ProtocolStatusTest, AReportOfAStoppedRunLeavesTheScanSessionAlone) {
+    SimDevice sim;
+    ASSERT_TRUE(sim.isListening()) << str(sim.errorString());
+    auto client = polledClient(sim.address());
+    Recorder rec(*client);
+    ASSERT_TRUE(spinUntil([&rec] { return rec.answered() >= 1; }));
+    client->exitWithStopThQuery();
+    spinFor(3 * kShortPauseMs);
+    const int reported = rec.states.size();
+
+    Peer::beginExchange(*client);
+    KozuMfpClinet* scanSession = Peer::scanSession(*client);
+    ASSERT_NE(scanSession, nullptr);
+    const int opened = eventsNamed(sim, "open");
+    auto* late = new KozuMfpGetDeviceStateResult(QStringLiteral("{}"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(client.get(), "netGetThScanStatus", Qt::DirectConnection,
+                                          Q_ARG(KozuMfpGetDeviceStateResult*, late),
+                                          Q_ARG(bool, true)));
+    EXPECT_FALSE(scanSession->IsConnected());
+    EXPECT_EQ(eventsNamed(sim, "open"), opened);
+    EXPECT_EQ(rec.states.size(), reported);
+    EXPECT_EQ(Peer::session(*client), scanSession);
+}
+
 TEST_F(ProtocolStatusTest, ScanPausesPollingAndItsEndHandlingStartsItAgain) {
     SimDevice sim;
     ASSERT_TRUE(sim.isListening()) << str(sim.errorString());

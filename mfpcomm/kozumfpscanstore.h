@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 
+#include "kozumfpcomm_export.h"
 #include "kozumfpprotocol.h"
 
 namespace kozu {
@@ -25,8 +26,9 @@ struct FolderProblem {
 
 // Why `folder` cannot take the files of a scan: it does not exist, is not a
 // folder, or a small file cannot be written into it (no rights, a read-only
-// or full disk). Nothing is left behind in the folder.
-FolderProblem outputFolderProblem(const QString& folder);
+// or full disk). Nothing is left behind in the folder. The client asks it
+// too, to say why a folder cannot be used before a scan starts.
+KOZUMFPCOMM_EXPORT FolderProblem outputFolderProblem(const QString& folder);
 
 // The kind of a failed create or write in a folder, by the system's error
 // number; KozuMfpFolderNotWritable for one that tells nothing more.

@@ -40,6 +40,9 @@ formCacelScan::formCacelScan() : QWidget(nullptr), ui(std::make_unique<Ui_formCa
     setWindowFlags(windowFlags() | Qt::WindowFullscreenButtonHint);
 #endif
     initLanguageShow();
+    // The form's label holds one line; the Russian text is wider than the
+    // label, so it breaks onto the label's further lines.
+    ui->label->setWordWrap(true);
     setFixedSize(size());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desktop = screen->geometry();

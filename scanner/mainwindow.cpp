@@ -62,6 +62,7 @@ MainWindow::MainWindow(QWidget* parent)
       m_frameless(this) {
     kozu::scanner::initClientResources();
     ui->setupUi(this);
+    statusLineFont = ui->laVer->font();
 
     setUpFrame();
 

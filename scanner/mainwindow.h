@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFont>
 #include <QFuture>
 #include <QImage>
 #include <QList>
@@ -459,6 +460,9 @@ private:
     QRect rectScreen;
     QPalette paletteRed;
     QPalette paletteBlack;
+    // The status line's font as the form gives it; the line goes back to it
+    // when a device is in use again after a loss told in a larger font.
+    QFont statusLineFont;
     // The device's loss (mainwindow_deviceloss.cpp): one loss, one box that
     // says the device is disconnected. A loss reported while a box about the
     // device is open (a scan's error, the push link's end) is told in that

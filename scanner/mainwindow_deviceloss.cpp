@@ -94,7 +94,7 @@ void MainWindow::clearDeviceLoss() {
 #if KOZU_WINDOWS_BUILD
     if (ui->laVer->text().contains(stLanguageShow.strDeviceNotConnected)) {
         ui->laVer->setPalette(paletteBlack);
-        ui->laVer->setFont(QApplication::font());
+        ui->laVer->setFont(statusLineFont);
         ui->laVer->setText(statusLineText(withoutNamePrefix(vonnCommon::getDeviceName()),
                                           vonnCommon::getServerVersion()));
     }

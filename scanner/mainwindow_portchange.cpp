@@ -3,7 +3,6 @@
 // the old device, sets the protocol client and the settings dialog up for
 // the new one and shows it.
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -138,7 +137,7 @@ bool MainWindow::slotGetPortUiResult(QString strUseType, QString strType, QStrin
     // without a device or of a lost device.
     m_deviceLossTold = false;
     ui->laVer->setPalette(paletteBlack);
-    ui->laVer->setFont(QApplication::font());
+    ui->laVer->setFont(statusLineFont);
     ui->laVer->setText(statusLineText(name, server));
     return true;
 }

@@ -12,8 +12,11 @@
 #include "common/clientlog.h"
 #include "common/switchtext.h"
 #include "common/vonncommon.h"
+#include "kozumfpscanstore.h"
 #include "mainwindow.h"
 #include "protocol/appconfig.h"
+#include "protocol/deviceerrortexts.h"
+#include "protocol/scanfailure.h"
 #include "ui_mainwindow.h"
 
 namespace {
@@ -45,6 +48,25 @@ bool canWriteInto(const QString& folder) {
     }
     QTemporaryFile other(QDir(folder).filePath(kProbePattern));
     return other.open();  // removed when it goes
+}
+
+// Why `folder` cannot take the files of a scan: its own problem, or, for a
+// folder that could not be made, that of the nearest folder above it that
+// is there.
+KozuMfpFolderProblem outputFolderKind(const QString& folder) {
+    if (folder.isEmpty()) {
+        return KozuMfpFolderMissing;
+    }
+    QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!QFileInfo::exists(path)) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path) {
+            return KozuMfpFolderMissing;
+        }
+        path = parent;
+    }
+    const KozuMfpFolderProblem kind = kozu::outputFolderProblem(path).kind;
+    return kind == KozuMfpFolderOk ? KozuMfpFolderNotWritable : kind;
 }
 
 }  // namespace
@@ -141,9 +163,12 @@ bool MainWindow::makeOutputFolderReady() {
         return true;
     }
     CLIENT_LOG_WARN("output folder {} cannot be made or written", folder.toStdString());
+    // The folder once, with why it cannot be used.
+    const QString named = kozu::scanner::folderWithProblemText(
+        QDir::toNativeSeparators(folder), outputFolderKind(folder),
+        kozu::scanner::textLanguageFor(strUiLanguage));
     QMessageBox box(QMessageBox::Warning, stLanguageShow.strTip,
-                    stLanguageShow.strOutputFolderUnusable + QLatin1Char('\n') +
-                        QDir::toNativeSeparators(folder),
+                    stLanguageShow.strOutputFolderUnusable + QLatin1Char('\n') + named,
                     QMessageBox::Ok, this);
     box.exec();
     return false;

@@ -90,6 +90,13 @@ QString folderProblemText(KozuMfpFolderProblem problem, TextLanguage language) {
     return QString::fromUtf16(chosen->chinese);
 }
 
+QString folderWithProblemText(const QString& folder, KozuMfpFolderProblem problem,
+                              TextLanguage language) {
+    const QString pattern =
+        language == TextLanguage::Chinese ? QStringLiteral("%1（%2）") : QStringLiteral("%1 (%2)");
+    return pattern.arg(folder, folderProblemText(problem, language));
+}
+
 ScanFailureReport composeScanFailure(const ScanFailureInput& input,
                                      const ProtocolLanguageShow& texts) {
     ScanFailureReport report;

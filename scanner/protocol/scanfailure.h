@@ -57,6 +57,10 @@ QString folderUnusableText(TextLanguage language);
 // Why the output folder cannot take a file, in the language; a kind that
 // tells nothing more says that a file cannot be written there.
 QString folderProblemText(KozuMfpFolderProblem problem, TextLanguage language);
+// The folder followed by why it cannot take a file, in brackets as the
+// language writes them.
+QString folderWithProblemText(const QString& folder, KozuMfpFolderProblem problem,
+                              TextLanguage language);
 
 ScanFailureReport composeScanFailure(const ScanFailureInput& input,
                                      const ProtocolLanguageShow& texts);

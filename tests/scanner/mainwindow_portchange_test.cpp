@@ -117,8 +117,9 @@ private slots:
     }
 
     // Started without a device (red status line), the client takes a typed
-    // address in the chooser: the line turns black with the device, polling
-    // runs on it, and a page the device pushes shows in the push window.
+    // address in the chooser: the line turns black with the device, in the
+    // form's small font, polling runs on it, and a page the device pushes
+    // shows in the push window.
     void startWithoutDeviceThenChoose() {
         folder->setMain(QStringLiteral("PushScan/OpenPushScan"), QStringLiteral("Yes"));
         QVERIFY(simA->setRules({stateRule("空闲", 0, 70)}));
@@ -129,6 +130,7 @@ private slots:
         window->setTcpHeartTiming(timing);
         window->show();
         QCOMPARE(textColour(statusLine()), QColor(Qt::red));
+        const QFont formFont = statusLine()->font();
         QVERIFY(window->pushScanResultWindow() == nullptr);
 
         QTest::mouseClick(child<QPushButton>(window.get(), "btnPort"), Qt::LeftButton);
@@ -143,6 +145,7 @@ private slots:
         QCOMPARE(window->connectType(), NET_CONNECT);
         QCOMPARE(window->deviceIp(), simA->address());
         QCOMPARE(textColour(statusLine()), QColor(Qt::black));
+        QCOMPARE(statusLine()->font(), formFont);
         QVERIFY2(statusLine()->text().startsWith(QStringLiteral("net ")),
                  qPrintable(statusLine()->text()));
         QVERIFY(statusLine()->text().contains(simA->address()));

@@ -233,8 +233,8 @@ private slots:
         }
     }
 
-    // An output folder that cannot be made is named to the user before the
-    // device is asked to scan.
+    // An output folder that cannot be made is named to the user, with why,
+    // before the device is asked to scan.
     void unusableOutputFolderIsToldBeforeTheScan() {
         QVERIFY(sim->setScanner(ScannerProfile().pages(1)));
         useRecord(QStringLiteral("feeder"), QStringLiteral("jpeg"), false);
@@ -248,8 +248,10 @@ private slots:
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY2(boxes.texts.first().startsWith(window->languageTexts().strOutputFolderUnusable),
                  qPrintable(boxes.texts.first()));
-        QVERIFY2(boxes.texts.first().endsWith(QDir::toNativeSeparators(folder->outFolder())),
+        QVERIFY2(boxes.texts.first().endsWith(QDir::toNativeSeparators(folder->outFolder()) +
+                                              QStringLiteral(" (the path is not a folder)")),
                  qPrintable(boxes.texts.first()));
+        QCOMPARE(boxes.texts.first().count(folder->outFolder()), 1);
         QCOMPARE(scanStarts(), 0);
         QVERIFY(scanButton()->isEnabled());
         QVERIFY(window->scanFiles().isEmpty());

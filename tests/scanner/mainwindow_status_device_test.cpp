@@ -88,7 +88,8 @@ private slots:
     // A device that stops answering: the status line tells of the loss when
     // polling gives up (its third failed request), one box says it, in the
     // window's language. The Windows build keeps the window; the hints go with
-    // the next successful exchange (after a scan, which restarts polling).
+    // the next successful exchange (after a scan, which restarts polling), and
+    // the status line has the form's font again.
     void oneBoxPerDeviceLoss() {
         kozutest::SimDevice& sim = *device;
         const QByteArray broken = QByteArray::fromHex("0000");
@@ -108,6 +109,9 @@ private slots:
         const stMainUiLanguageShow& t = window.languageTexts();
         auto* work = child<QLineEdit>(&window, "lineWorkStatus");
         QTRY_COMPARE_WITH_TIMEOUT(work->text(), t.strDeviceState + ":" + t.strIdle, kStepTimeoutMs);
+#if KOZU_WINDOWS_BUILD
+        const QFont formFont = child<QLabel>(&window, "laVer")->font();
+#endif
 
         kozutest::ModalBoxes boxes;
         QTRY_COMPARE_WITH_TIMEOUT(work->text(), t.strDeviceState + ":" + t.strDisconnect,
@@ -139,6 +143,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(work->text(), t.strDeviceState + ":" + t.strRun, kStepTimeoutMs);
         QCOMPARE(work->palette().color(QPalette::Text), QColor(Qt::black));
         QCOMPARE(version->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QCOMPARE(version->font(), formFont);
         QCOMPARE(boxes.texts.size(), 1);
 #else
         // This build leaves the window when its device is gone.

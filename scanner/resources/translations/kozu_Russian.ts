@@ -764,7 +764,7 @@
     </message>
     <message>
         <source>(重新放入纸张)继续扫描</source>
-        <translation>(Положите лист заново) Продолжить сканирование</translation>
+        <translation>(Положите лист) Продолжить</translation>
     </message>
     <message>
         <source>玻璃平台是否继续扫描...........</source>
@@ -772,7 +772,7 @@
     </message>
     <message>
         <source>完成扫描</source>
-        <translation>Завершить сканирование</translation>
+        <translation>Завершить</translation>
     </message>
 </context>
 <context>

@@ -774,6 +774,10 @@ private:
     void showScanTestResult(int result);
     void connectContinueDialog(bool on);
     void startNextSeriesStep();
+    // The next step of a continuous platen series: the job the user
+    // started goes on, so a loss of its device told before the answer
+    // stays told and its failure shows no second box.
+    void startSeriesStep();
     // The scan button is usable when the settings allow it and a scan may
     // start.
     void refreshScanButton();
@@ -797,6 +801,8 @@ private:
     // An answer of the continue dialog that came while the step before was
     // still ending: its step starts when that job has ended.
     bool m_nextStepPending = false;
+    // Set by startSeriesStep for the job start that follows at once.
+    bool m_seriesStepStarting = false;
 
     // The running scan task and its stop, for the close handling.
     QFuture<void> m_scanTask;

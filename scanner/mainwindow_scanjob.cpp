@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <utility>
+
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
 #include "formscancontiue.h"
@@ -59,6 +61,8 @@ void MainWindow::refreshScanButton() {
 }
 
 void MainWindow::startScanTimer() {
+    // A step of a continuous series belongs to the job the user started.
+    const bool seriesStep = std::exchange(m_seriesStepStarting, false);
     if (!makeOutputFolderReady()) {
         return;
     }
@@ -66,16 +70,24 @@ void MainWindow::startScanTimer() {
     if (ui->lineWorkStatus->text().contains(stLanguageShow.strDisconnect)) {
         pProgressTimer->stop();
         ui->btnScan->setText(stLanguageShow.strScan);
-        QMessageBox box(QMessageBox::Warning, stLanguageShow.strMessage,
-                        stLanguageShow.strCheckConnection, QMessageBox::Ok, this);
-        box.exec();
+        if (seriesStep && m_deviceLossTold) {
+            CLIENT_LOG_WARN("series step without its lost device, loss already told");
+        } else {
+            QMessageBox box(QMessageBox::Warning, stLanguageShow.strMessage,
+                            stLanguageShow.strCheckConnection, QMessageBox::Ok, this);
+            box.exec();
+        }
         close();
         return;
     }
 #endif
     ++m_scanJobDepth;
     // The user asks the device again: a loss this job finds is told anew.
-    m_deviceLossTold = false;
+    // A series step goes on with the same job: a loss told during it stays
+    // told, and its failure for that loss adds no box.
+    if (!seriesStep) {
+        m_deviceLossTold = false;
+    }
     ui->btnScan->setText(stLanguageShow.strScanning);
     clearAllPic();
     m_workStatusBeforeScan = ui->lineWorkStatus->text();
@@ -140,7 +152,7 @@ void MainWindow::startScanTimer() {
     refreshScanButton();
     if (m_scanJobDepth == 0 && m_nextStepPending) {
         m_nextStepPending = false;
-        startScanTimer();
+        startSeriesStep();
     }
 }
 

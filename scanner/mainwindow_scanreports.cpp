@@ -434,5 +434,10 @@ void MainWindow::startNextSeriesStep() {
         m_nextStepPending = true;
         return;
     }
+    startSeriesStep();
+}
+
+void MainWindow::startSeriesStep() {
+    m_seriesStepStarting = true;
     startScanTimer();
 }

@@ -1,10 +1,9 @@
-// The network device goes away while the real client scans from it, with
-// push scan on, as a user of the Russian interface meets it: one box says
-// that the device is disconnected, in Russian; the push link's end that
-// follows adds none; the status line tells of the loss. The Windows build
-// keeps its window; the Linux build leaves it, after that box. Opens
-// sockets: run it inside a network namespace of its own. The device is gone
-// for good afterwards, so the test has this process to itself.
+// The network device goes away while the real client works with it, with
+// push scan on: one box says that the device is disconnected, in the
+// user's language; nothing that follows adds a second one; the status line
+// tells of the loss. Each case loses its device for good, so each runs in a
+// process of its own (the test program is run once per case). Opens
+// sockets: run it inside a network namespace of its own.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -14,6 +13,7 @@
 #include <memory>
 
 #include "common/vonncommon.h"
+#include "formscancontiue.h"
 #include "mainwindow.h"
 #include "mainwindowtestkit.h"
 #include "modalboxes.h"
@@ -39,16 +39,35 @@ constexpr int kHeartPeriodMs = 1000;
 constexpr int kPushDownMs = 15000;
 constexpr int kAfterPushDownMs = 500;
 
+// A simulated device with push scan's heartbeat.
+std::unique_ptr<SimDevice> startDevice() {
+    return std::make_unique<SimDevice>(
+        SimDevice::kDevicePort, QVector<kozutest::SimRule>{},
+        QStringList{QStringLiteral("--heart-port"), QStringLiteral("15998")});
+}
+
+// The main window on that device with push scan on and a quick heartbeat.
+bool openWithPushScan(MainWindow& window, const QString& info) {
+    if (!window.init(info)) {
+        return false;
+    }
+    window.show();
+    kozu::scanner::heart::HeartTiming timing;
+    timing.periodMs = kHeartPeriodMs;
+    window.setTcpHeartTiming(timing);
+    window.slotPushScan(true);
+    return QTest::qWaitFor([&window] { return window.tcpHeartConnect() == 2; });
+}
+
 }  // namespace
 
 class MainWindowDeviceLossDeviceTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A user of the Russian interface loses the device during a scan.
     void aDeviceGoneDuringAScanIsToldInOneBox() {
-        auto sim = std::make_unique<SimDevice>(
-            SimDevice::kDevicePort, QVector<kozutest::SimRule>{},
-            QStringList{QStringLiteral("--heart-port"), QStringLiteral("15998")});
+        auto sim = startDevice();
         QVERIFY2(sim->isListening(), qPrintable(sim->errorString()));
         // The scan runs until the device is gone.
         QVERIFY(sim->setScanner(ScannerProfile().startedPolls(100000)));
@@ -58,13 +77,7 @@ private slots:
         vonnCommon::setDeviceInfo(info);
 
         MainWindow window;
-        QVERIFY(window.init(info));
-        window.show();
-        kozu::scanner::heart::HeartTiming timing;
-        timing.periodMs = kHeartPeriodMs;
-        window.setTcpHeartTiming(timing);
-        window.slotPushScan(true);
-        QTRY_COMPARE(window.tcpHeartConnect(), 2);
+        QVERIFY(openWithPushScan(window, info));
 
         const stMainUiLanguageShow& t = window.languageTexts();
         const QString connectFail =
@@ -119,6 +132,56 @@ private slots:
         QCOMPARE(child<QPushButton>(&window, "btnScan")->text(), t.strScan);
         QCOMPARE(untick.count(), 1);
 #else
+        QVERIFY(!window.isVisible());
+#endif
+        setting::getInstanceEx()->hide();
+    }
+
+    // Continuous platen scanning in English: the device goes while the
+    // continue dialog asks for the next page. The push link's end tells the
+    // loss; "Finish scanning" then ends the same job, whose failure to
+    // reach the device adds no box.
+    void aDeviceGoneWhileTheContinueDialogAsksIsToldInOneBox() {
+        auto sim = startDevice();
+        QVERIFY2(sim->isListening(), qPrintable(sim->errorString()));
+        QVERIFY(sim->setScanner(ScannerProfile()));
+        ProgramFolder folder;
+        folder.useInStore(QStringLiteral("english"), 0);
+        const QString info = QStringLiteral("net;Norvale.RLU-PK8.3C2AF4;") + sim->address();
+        vonnCommon::setDeviceInfo(info);
+
+        MainWindow window;
+        QVERIFY(openWithPushScan(window, info));
+        const stMainUiLanguageShow& t = window.languageTexts();
+        KozuScannerParam* record = window.scanParamEn();
+        record->OriginalSource = QStringLiteral("platen");
+        record->FileFormat = QStringLiteral("jpeg");
+        record->NextScanDialog = true;
+        record->Resolution = 100;
+        record->FileName = QStringLiteral("scan");
+        formScanContiue* dialog = formScanContiue::getInstance();
+        auto* finish = dialog->findChild<QPushButton*>(QStringLiteral("btnScanNo"));
+
+        ModalBoxes boxes;
+        QTest::mouseClick(child<QPushButton>(&window, "btnScan"), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        sim->stop();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, kPushDownMs);
+        QCOMPARE(boxes.texts.first(), t.strDeviceDisconnected);
+
+        QTest::mouseClick(finish, Qt::LeftButton);
+        QTRY_VERIFY(!window.scanJobRunning());
+        QTest::qWait(kAfterPushDownMs);
+        QCOMPARE(boxes.texts, QStringList{t.strDeviceDisconnected});
+        QVERIFY(dialog->isHidden());
+        QVERIFY(window.scanFiles().isEmpty());
+        QCOMPARE(child<QLineEdit>(&window, "lineWorkStatus")->text(),
+                 t.strDeviceState + ":" + t.strDisconnect);
+#if KOZU_WINDOWS_BUILD
+        QVERIFY(window.isVisible());
+        QCOMPARE(child<QPushButton>(&window, "btnScan")->text(), t.strScan);
+#else
+        // The Linux build leaves the window of a device that is gone.
         QVERIFY(!window.isVisible());
 #endif
         setting::getInstanceEx()->hide();

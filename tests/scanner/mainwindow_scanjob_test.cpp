@@ -616,6 +616,57 @@ private slots:
         QVERIFY(!window->scanJobRunning());
     }
 
+    // The device goes while the continue dialog waits and its loss is told.
+    // The answer goes on with the same job: a step that fails because the
+    // device is gone adds no box, one that the device answers with an error
+    // of its own is told. The Linux build refuses the step of a
+    // disconnected device and leaves the window, without a second box.
+    void seriesStepAfterAToldLoss_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("deviceAnswers");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("finish, device gone") << "btnScanNo" << false << 1;
+        QTest::newRow("continue, device gone") << "btnScanYes" << false << 1;
+#if KOZU_WINDOWS_BUILD
+        QTest::newRow("finish, device answers an error") << "btnScanNo" << true << 2;
+#endif
+    }
+    void seriesStepAfterAToldLoss() {
+        QFETCH(QString, answer);
+        QFETCH(bool, deviceAnswers);
+        QFETCH(int, boxes);
+        record()->OriginalSource = QStringLiteral("platen");
+        record()->NextScanDialog = true;
+        const stMainUiLanguageShow& t = window->languageTexts();
+        const QString disconnect = t.strDisconnect;
+        const QString connectFail = client->languageTexts().strConnectFail;
+        fake->steps = {
+            ScanStep{{}, 0, QString(), true},
+            deviceAnswers ? ScanStep{{}, 263, QStringLiteral("errcode:263")} : ScanStep{}};
+        fake->during = [&](int call) {
+            if (call == 1 && !deviceAnswers) {
+                emit client->sendScanErrorCode(disconnect, connectFail);
+            }
+        };
+        formScanContiue* dialog = formScanContiue::getInstance();
+        ModalBoxes shown;
+        press();
+        QVERIFY(dialog->isVisible());
+        emit client->sendScanErrorCode(disconnect, QString());
+        QCOMPARE(shown.texts, QStringList{t.strDeviceDisconnected});
+
+        QTest::mouseClick(dialog->findChild<QPushButton*>(answer), Qt::LeftButton);
+        QCOMPARE(shown.texts.size(), boxes);
+        QCOMPARE(status(), t.strDeviceState + ":" + disconnect);
+        QVERIFY(window->scanFiles().isEmpty());
+#if KOZU_WINDOWS_BUILD
+        QCOMPARE(fake->calls(), 2);
+#else
+        QCOMPARE(fake->calls(), 1);
+        QVERIFY(!window->isVisible());
+#endif
+    }
+
     void anyOtherAnswerEndsTheSeries() {
         QSignalSpy modes(window.get(), &MainWindow::sendScanCotinueUiResult);
         fake->steps = {ScanStep{}};

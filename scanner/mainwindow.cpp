@@ -19,6 +19,7 @@
 #include "formshowpushscanret.h"
 #include "kozuscanconst.h"
 #include "look/clientresources.h"
+#include "look/steadylayout.h"
 #include "mainwindowgeometry.h"
 #if KOZU_WINDOWS_BUILD
 #include "portChoose/formportchoose.h"
@@ -63,6 +64,9 @@ MainWindow::MainWindow(QWidget* parent)
     kozu::scanner::initClientResources();
     ui->setupUi(this);
     statusLineFont = ui->laVer->font();
+    // The version line shows all its lines, also in the larger font of a
+    // lost device.
+    kozu::scanner::keepWrappedHeight(*ui->laVer);
 
     setUpFrame();
 
@@ -213,6 +217,11 @@ bool MainWindow::init(QString const& deviceInfo) {
     initPictureArea();
 
     showStatusLine(!deviceInfo.isEmpty());
+    // A scan's start and end change the scan button's text: its column keeps
+    // the width of the widest of them, so the columns do not move.
+    kozu::scanner::holdWidthForTexts(
+        *ui->btnScan,
+        {stLanguageShow.strScan, stLanguageShow.strScanning, stLanguageShow.strScanEnd});
 
     pInitTcpHeartTimer = new QTimer(this);
     connect(pInitTcpHeartTimer, &QTimer::timeout, this, &MainWindow::slotInitTcpHeart);

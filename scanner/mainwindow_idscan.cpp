@@ -20,6 +20,7 @@
 #include "formscantips.h"
 #include "kozumfpscannaming.h"
 #include "kozuscanconst.h"
+#include "look/steadylayout.h"
 #include "mainwindow.h"
 #include "picturelist.h"
 #include "protocol/enlargenotice.h"
@@ -181,8 +182,9 @@ void MainWindow::restoreAfterIdScanGivenUp() {
     pScanParamEn->FileName = strLastFileName;
     emit sigSetUiIDScanEnabled(true);
     if (!ui->lineWorkStatus->text().contains(stLanguageShow.strDisconnect)) {
-        ui->lineWorkStatus->setText(stLanguageShow.strDeviceState + QLatin1Char(':') +
-                                    stLanguageShow.strIdle);
+        kozu::scanner::setTextShowingStart(
+            *ui->lineWorkStatus,
+            stLanguageShow.strDeviceState + QLatin1Char(':') + stLanguageShow.strIdle);
     }
     stopScanProgress();
     endScanJob();

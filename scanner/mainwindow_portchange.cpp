@@ -12,6 +12,7 @@
 #include "common/vonncommon.h"
 #include "formshowpushscanret.h"
 #include "kozuscanconst.h"
+#include "look/steadylayout.h"
 #include "mainwindow.h"
 #include "portChoose/formportchoose.h"
 #include "protocol/protocolclient.h"
@@ -71,9 +72,9 @@ bool MainWindow::slotGetPortUiResult(QString strUseType, QString strType, QStrin
 
     const stMainUiLanguageShow& t = stLanguageShow;
     const QString colon = QStringLiteral(": ");
-    ui->lineWorkStatus->setText(t.strDeviceState + colon);
-    ui->lineErrorStatus->setText(t.strErrState + colon);
-    ui->lineCartridgesStatus->setText(t.strTonerVolumn + colon);
+    kozu::scanner::setTextShowingStart(*ui->lineWorkStatus, t.strDeviceState + colon);
+    kozu::scanner::setTextShowingStart(*ui->lineErrorStatus, t.strErrState + colon);
+    kozu::scanner::setTextShowingStart(*ui->lineCartridgesStatus, t.strTonerVolumn + colon);
     ui->tePageSizePlaten->setText(t.strPage + colon);
     ui->teTrayStatus->setText(t.strPaperSize + colon);
     // Red words of the old device's state go with it.

@@ -21,6 +21,7 @@
 #include "common/vonncommon.h"
 #include "formscancontiue.h"
 #include "kozuscanconst.h"
+#include "look/steadylayout.h"
 #include "mainwindow.h"
 #include "protocol/protocolclient.h"
 #include "scanjobnaming.h"
@@ -91,8 +92,9 @@ void MainWindow::startScanTimer() {
     ui->btnScan->setText(stLanguageShow.strScanning);
     clearAllPic();
     m_workStatusBeforeScan = ui->lineWorkStatus->text();
-    ui->lineWorkStatus->setText(stLanguageShow.strDeviceState + QLatin1Char(':') +
-                                stLanguageShow.strScanning);
+    kozu::scanner::setTextShowingStart(
+        *ui->lineWorkStatus,
+        stLanguageShow.strDeviceState + QLatin1Char(':') + stLanguageShow.strScanning);
 
     vecOutFilePaths.clear();
     strLastFileName.clear();

@@ -25,6 +25,7 @@
 #include "formscantest.h"
 #include "kozumfpscannaming.h"
 #include "kozuscanconst.h"
+#include "look/steadylayout.h"
 #include "mainwindow.h"
 #include "picturelist.h"
 #include "setting.h"
@@ -182,14 +183,15 @@ void MainWindow::showStatusAfterScan(bool succeeded) {
             return;
         }
 #endif
-        ui->lineWorkStatus->setText(stLanguageShow.strDeviceState + QLatin1Char(':') +
-                                    stLanguageShow.strIdle);
+        kozu::scanner::setTextShowingStart(
+            *ui->lineWorkStatus,
+            stLanguageShow.strDeviceState + QLatin1Char(':') + stLanguageShow.strIdle);
         return;
     }
     // A failed job leaves what its last answer or the device's loss said;
     // a job that got no word at all leaves the state from before it.
     if (status == scanning) {
-        ui->lineWorkStatus->setText(m_workStatusBeforeScan);
+        kozu::scanner::setTextShowingStart(*ui->lineWorkStatus, m_workStatusBeforeScan);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
 #include "kozuscanconst.h"
+#include "look/steadylayout.h"
 #include "mainwindow.h"
 #include "setting.h"
 #include "ui_mainwindow.h"
@@ -137,8 +138,9 @@ void MainWindow::showPendingState() {
 void MainWindow::showStateMissingLocked() {
     CLIENT_LOG_WARN("not get device scan status then return");
     ui->lineWorkStatus->setPalette(paletteRed);
-    ui->lineWorkStatus->setText(stLanguageShow.strDeviceState + QLatin1Char(':') +
-                                stLanguageShow.strDisconnect);
+    kozu::scanner::setTextShowingStart(
+        *ui->lineWorkStatus,
+        stLanguageShow.strDeviceState + QLatin1Char(':') + stLanguageShow.strDisconnect);
     stopScanProgress();
 }
 
@@ -201,8 +203,9 @@ void MainWindow::showDeviceStateLocked(const KozuMfpGetDeviceStateResult& state,
     }
 
     const bool scanning = ui->btnScan->text() == texts.strScanning;
-    ui->lineWorkStatus->setText(texts.strDeviceState + colon +
-                                (scanning ? texts.strScanning : stateText));
+    kozu::scanner::setTextShowingStart(
+        *ui->lineWorkStatus,
+        texts.strDeviceState + colon + (scanning ? texts.strScanning : stateText));
 
     const TrayCurPages pages{
         QString::number(state.Tray1CurPages), QString::number(state.Tray2CurPages),
@@ -224,7 +227,7 @@ void MainWindow::showDeviceStateLocked(const KozuMfpGetDeviceStateResult& state,
     }
     CLIENT_LOG_WARN("error status is {}", errors.toStdString());
     ui->lineErrorStatus->setPalette(errors.isEmpty() ? paletteBlack : paletteRed);
-    ui->lineErrorStatus->setText(texts.strErrState + colon + errors);
+    kozu::scanner::setTextShowingStart(*ui->lineErrorStatus, texts.strErrState + colon + errors);
     // Long word lists are read from their start.
     ui->lineErrorStatus->setCursorPosition(0);
     ui->lineWorkStatus->setPalette(paletteBlack);
@@ -241,7 +244,7 @@ void MainWindow::showDeviceStateLocked(const KozuMfpGetDeviceStateResult& state,
     } else {
         toner += QStringLiteral("unkown");
     }
-    ui->lineCartridgesStatus->setText(toner);
+    kozu::scanner::setTextShowingStart(*ui->lineCartridgesStatus, toner);
     ui->lineCartridgesStatus->setCursorPosition(0);
 
     const int select = state.TraySelect;
@@ -304,5 +307,6 @@ void MainWindow::getScanErrorCode(QString deviceCode, QString errorCode) {
     }
     QPalette palette = deviceCode == texts.strRun ? paletteBlack : paletteRed;
     ui->lineWorkStatus->setPalette(palette);
-    ui->lineWorkStatus->setText(texts.strDeviceState + QLatin1Char(':') + deviceCode);
+    kozu::scanner::setTextShowingStart(*ui->lineWorkStatus,
+                                       texts.strDeviceState + QLatin1Char(':') + deviceCode);
 }

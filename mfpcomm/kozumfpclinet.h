@@ -209,8 +209,8 @@ private:
     // anew, so that the next exchange starts on a frame.
     KOZUMFPCOMM_HIDDEN void tavikResetLink();
     // Asks the device to cancel the scan task (the cancel of a CancelScan
-    // that waits on another thread, if one does); true when it answered.
-    KOZUMFPCOMM_HIDDEN bool tavikCancelTask();
+    // that waits on another thread, if one does).
+    KOZUMFPCOMM_HIDDEN void tavikCancelTask();
 
     std::unique_ptr<KozuMfpClientBase> m_transport;
     QString m_applicationDir;

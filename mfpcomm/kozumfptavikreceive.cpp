@@ -345,7 +345,7 @@ void KozuMfpClinet::tavikResetLink() {
     m_transport->connected = m_transport->ConnectDevice();
 }
 
-bool KozuMfpClinet::tavikCancelTask() {
+void KozuMfpClinet::tavikCancelTask() {
     KOZU_COMM_INFO("cacel scan");
     bool answered = false;
     // A CancelScan that waits on another thread: its cancel is the one.
@@ -359,5 +359,4 @@ bool KozuMfpClinet::tavikCancelTask() {
         KOZU_COMM_TRACE() << "cacel scan fail";
         KOZU_COMM_INFO("tavik cacel scan fail ret null");
     }
-    return answered;
 }

@@ -412,6 +412,10 @@ private:
     void showDeviceTypeLocked(const QString& deviceType, int traySelect);
     void showDeviceStateLocked(const KozuMfpGetDeviceStateResult& result, bool isRestart);
     void showStateMissingLocked();
+    // The state line's text for `state` ("<device state>:<state>"), and that
+    // text shown in the line from its start.
+    QString workStateText(const QString& state) const;
+    void showWorkState(const QString& state);
     // The progress bar back to its start and its timer stopped.
     void stopScanProgress();
     void showPendingState();

@@ -21,7 +21,6 @@
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
 #include "kozuscanconst.h"
-#include "look/steadylayout.h"
 #include "mainwindow.h"
 #include "protocol/devicelink.h"
 #include "protocol/statuspolltiming.h"
@@ -44,8 +43,7 @@ void MainWindow::showDeviceDisconnected() {
     ui->laVer->setFont(font);
 #endif
     ui->lineWorkStatus->setPalette(paletteRed);
-    kozu::scanner::setTextShowingStart(
-        *ui->lineWorkStatus, texts.strDeviceState + QLatin1Char(':') + texts.strDisconnect);
+    showWorkState(texts.strDisconnect);
 #if KOZU_WINDOWS_BUILD
     ui->laVer->setText(
         QStringLiteral("%1 %2 %3 ").arg(strConnectType, texts.strClientVersion, strVersion) +

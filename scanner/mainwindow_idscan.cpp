@@ -20,7 +20,6 @@
 #include "formscantips.h"
 #include "kozumfpscannaming.h"
 #include "kozuscanconst.h"
-#include "look/steadylayout.h"
 #include "mainwindow.h"
 #include "picturelist.h"
 #include "protocol/enlargenotice.h"
@@ -45,12 +44,6 @@ const QString kEnlargedQuality = QStringLiteral("50%");
 const QString kTempResizeName = QStringLiteral("temp-resize.jpeg");
 // Highest "(n)" tried for a joined file whose name is taken.
 constexpr int kMaxJoinedNameSuffix = 9999;
-
-// The image tool: the one a check put in, or magick/magick.exe in the
-// program folder.
-QString imageToolOf(const QString& chosen) {
-    return chosen.isEmpty() ? kozu::scanner::postscan::magickProgram() : chosen;
-}
 
 // "<folder>/<base>_idScan.<suffix>" of the back page, or its first free
 // "(n)" form: an earlier card's file is never replaced.
@@ -182,9 +175,7 @@ void MainWindow::restoreAfterIdScanGivenUp() {
     pScanParamEn->FileName = strLastFileName;
     emit sigSetUiIDScanEnabled(true);
     if (!ui->lineWorkStatus->text().contains(stLanguageShow.strDisconnect)) {
-        kozu::scanner::setTextShowingStart(
-            *ui->lineWorkStatus,
-            stLanguageShow.strDeviceState + QLatin1Char(':') + stLanguageShow.strIdle);
+        showWorkState(stLanguageShow.strIdle);
     }
     stopScanProgress();
     endScanJob();
@@ -278,7 +269,7 @@ bool MainWindow::idScanjpgCovert() {
     }
     if (!enlarged) {
         // Told once the joined picture is shown; a missing tool is named.
-        const QString program = imageToolOf(m_imageTool);
+        const QString program = kozu::scanner::postscan::imageToolOr(m_imageTool);
         const QString missing = QFileInfo(program).isFile() ? QString() : program;
         addScanNotice(kozu::scanner::idCardNotEnlargedNotice(
             kozu::scanner::textLanguageFor(strUiLanguage), missing));
@@ -298,7 +289,7 @@ bool MainWindow::idScanjpgCovert() {
 
 bool MainWindow::resizePic(QString path, QString scale) {
     namespace postscan = kozu::scanner::postscan;
-    const QString program = imageToolOf(m_imageTool);
+    const QString program = kozu::scanner::postscan::imageToolOr(m_imageTool);
     const QString work = postscan::conversionFolder();
     if (!vonnCommon::coverFileToPath({path}, work, true)) {
         CLIENT_LOG_WARN("id scan work copy of {} not made", path.toStdString());

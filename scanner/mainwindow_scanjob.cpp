@@ -21,7 +21,6 @@
 #include "common/vonncommon.h"
 #include "formscancontiue.h"
 #include "kozuscanconst.h"
-#include "look/steadylayout.h"
 #include "mainwindow.h"
 #include "protocol/protocolclient.h"
 #include "scanjobnaming.h"
@@ -92,9 +91,7 @@ void MainWindow::startScanTimer() {
     ui->btnScan->setText(stLanguageShow.strScanning);
     clearAllPic();
     m_workStatusBeforeScan = ui->lineWorkStatus->text();
-    kozu::scanner::setTextShowingStart(
-        *ui->lineWorkStatus,
-        stLanguageShow.strDeviceState + QLatin1Char(':') + stLanguageShow.strScanning);
+    showWorkState(stLanguageShow.strScanning);
 
     vecOutFilePaths.clear();
     strLastFileName.clear();

@@ -175,22 +175,18 @@ void MainWindow::showScanNotice() {
 
 void MainWindow::showStatusAfterScan(bool succeeded) {
     const QString status = ui->lineWorkStatus->text();
-    const QString scanning =
-        stLanguageShow.strDeviceState + QLatin1Char(':') + stLanguageShow.strScanning;
     if (succeeded) {
 #if KOZU_WINDOWS_BUILD
         if (status.contains(stLanguageShow.strDisconnect)) {
             return;
         }
 #endif
-        kozu::scanner::setTextShowingStart(
-            *ui->lineWorkStatus,
-            stLanguageShow.strDeviceState + QLatin1Char(':') + stLanguageShow.strIdle);
+        showWorkState(stLanguageShow.strIdle);
         return;
     }
     // A failed job leaves what its last answer or the device's loss said;
     // a job that got no word at all leaves the state from before it.
-    if (status == scanning) {
+    if (status == workStateText(stLanguageShow.strScanning)) {
         kozu::scanner::setTextShowingStart(*ui->lineWorkStatus, m_workStatusBeforeScan);
     }
 }

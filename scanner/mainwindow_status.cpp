@@ -135,12 +135,18 @@ void MainWindow::showPendingState() {
     getScanStatusAll(pPendingState.release(), bPendingRestart);
 }
 
+QString MainWindow::workStateText(const QString& state) const {
+    return stLanguageShow.strDeviceState + QLatin1Char(':') + state;
+}
+
+void MainWindow::showWorkState(const QString& state) {
+    kozu::scanner::setTextShowingStart(*ui->lineWorkStatus, workStateText(state));
+}
+
 void MainWindow::showStateMissingLocked() {
     CLIENT_LOG_WARN("not get device scan status then return");
     ui->lineWorkStatus->setPalette(paletteRed);
-    kozu::scanner::setTextShowingStart(
-        *ui->lineWorkStatus,
-        stLanguageShow.strDeviceState + QLatin1Char(':') + stLanguageShow.strDisconnect);
+    showWorkState(stLanguageShow.strDisconnect);
     stopScanProgress();
 }
 
@@ -203,9 +209,7 @@ void MainWindow::showDeviceStateLocked(const KozuMfpGetDeviceStateResult& state,
     }
 
     const bool scanning = ui->btnScan->text() == texts.strScanning;
-    kozu::scanner::setTextShowingStart(
-        *ui->lineWorkStatus,
-        texts.strDeviceState + colon + (scanning ? texts.strScanning : stateText));
+    showWorkState(scanning ? texts.strScanning : stateText);
 
     const TrayCurPages pages{
         QString::number(state.Tray1CurPages), QString::number(state.Tray2CurPages),
@@ -227,9 +231,8 @@ void MainWindow::showDeviceStateLocked(const KozuMfpGetDeviceStateResult& state,
     }
     CLIENT_LOG_WARN("error status is {}", errors.toStdString());
     ui->lineErrorStatus->setPalette(errors.isEmpty() ? paletteBlack : paletteRed);
-    kozu::scanner::setTextShowingStart(*ui->lineErrorStatus, texts.strErrState + colon + errors);
     // Long word lists are read from their start.
-    ui->lineErrorStatus->setCursorPosition(0);
+    kozu::scanner::setTextShowingStart(*ui->lineErrorStatus, texts.strErrState + colon + errors);
     ui->lineWorkStatus->setPalette(paletteBlack);
 
     const auto percent = [](int value) { return QString::number(value) + QLatin1Char('%'); };
@@ -245,7 +248,6 @@ void MainWindow::showDeviceStateLocked(const KozuMfpGetDeviceStateResult& state,
         toner += QStringLiteral("unkown");
     }
     kozu::scanner::setTextShowingStart(*ui->lineCartridgesStatus, toner);
-    ui->lineCartridgesStatus->setCursorPosition(0);
 
     const int select = state.TraySelect;
     CLIENT_LOG_WARN("tray selcet {} Tray1 is:{} Tray2 is:{} Tray3 is:{} Tray4 is:{}", select,
@@ -307,6 +309,5 @@ void MainWindow::getScanErrorCode(QString deviceCode, QString errorCode) {
     }
     QPalette palette = deviceCode == texts.strRun ? paletteBlack : paletteRed;
     ui->lineWorkStatus->setPalette(palette);
-    kozu::scanner::setTextShowingStart(*ui->lineWorkStatus,
-                                       texts.strDeviceState + QLatin1Char(':') + deviceCode);
+    showWorkState(deviceCode);
 }

@@ -17,7 +17,6 @@
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
 #include "kozuscanconst.h"
-#include "look/steadylayout.h"
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 #include "usbdevicechange.h"
@@ -44,15 +43,11 @@ void MainWindow::showUsbConnected(const QString& connectWord) {
                            .arg(connectWord, strShortName, stLanguageShow.strClientVersion,
                                 strVersion, stLanguageShow.strServiceVersion,
                                 vonnCommon::getServerVersion()));
-    kozu::scanner::setTextShowingStart(
-        *ui->lineWorkStatus,
-        stLanguageShow.strDeviceState + QLatin1Char(':') + stLanguageShow.strIdle);
+    showWorkState(stLanguageShow.strIdle);
 }
 
 void MainWindow::showUsbDisconnected(const QString& connectWord) {
-    kozu::scanner::setTextShowingStart(
-        *ui->lineWorkStatus,
-        stLanguageShow.strDeviceState + QLatin1Char(':') + stLanguageShow.strDisconnect);
+    showWorkState(stLanguageShow.strDisconnect);
     ui->laVer->setText(QStringLiteral("%1 %2 %3 %4")
                            .arg(connectWord, strShortName, stLanguageShow.strClientVersion,
                                 stLanguageShow.strDeviceNotConnected));
@@ -241,9 +236,7 @@ void MainWindow::usbInterfaceRemoved(const QString& path) {
         ui->lineWorkStatus->setPalette(paletteRed);
         if (strConnectType != NET_CONNECT) {
             CLIENT_LOG_INFO("win usb disconnect update show");
-            kozu::scanner::setTextShowingStart(
-                *ui->lineWorkStatus,
-                stLanguageShow.strDeviceState + QLatin1Char(':') + stLanguageShow.strDisconnect);
+            showWorkState(stLanguageShow.strDisconnect);
             ui->tePageSizePlaten->setText(stLanguageShow.strPage + QLatin1Char(':'));
             ui->laVer->setText(QStringLiteral("%1 %2 %3 %4")
                                    .arg(WIN_USB_CONNECT, strShortName,

@@ -156,6 +156,10 @@ Magick1200Plan magick1200PlanFor(const QString& fileFormat, const QString& first
     return plan;
 }
 
+QString imageToolOr(const QString& chosen) {
+    return chosen.isEmpty() ? magickProgram() : chosen;
+}
+
 QStringList magickTiffDisplayArguments(const QString& tiff1200, const QString& displayCopy) {
     return {tiff1200,
             QStringLiteral("-resize"),

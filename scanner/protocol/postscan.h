@@ -76,6 +76,9 @@ struct Magick1200Plan {
 // `firstFile` is the first received file, `conversionFolder` ends with "/".
 Magick1200Plan magick1200PlanFor(const QString& fileFormat, const QString& firstFile,
                                  const QString& conversionFolder, const QString& dstPath);
+// The image tool to run: `chosen` (a check's), else magickProgram().
+QString imageToolOr(const QString& chosen);
+
 // The second run that makes the small display copy of a 1200 dpi TIFF.
 QStringList magickTiffDisplayArguments(const QString& tiff1200, const QString& displayCopy);
 

@@ -62,8 +62,7 @@ bool protocolClient::bDoCovert1200DpiPic(const QVector<QString>& files, QString 
     CLIENT_LOG_INFO("file no subfix is {}", base.toStdString());
     const ps::Magick1200Plan plan = ps::magick1200PlanFor(fileFormat, first, folder, dstPath);
 
-    const QString chosen = imageTool.get();
-    const QString program = chosen.isEmpty() ? ps::magickProgram() : chosen;
+    const QString program = ps::imageToolOr(imageTool.get());
     if (!QFileInfo(program).isFile()) {
         CLIENT_LOG_WARN("not find exe Magick {}", program.toStdString());
         tell1200DpiNotMade(program);

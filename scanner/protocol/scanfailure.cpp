@@ -41,13 +41,13 @@ QString filesArrivedText(TextLanguage language) {
 QString folderUnusableText(TextLanguage language) {
     switch (language) {
         case TextLanguage::English:
-            return QStringLiteral("Output folder: %1 (%2)");
+            return QStringLiteral("Output folder: %1");
         case TextLanguage::Russian:
-            return QStringLiteral("Папка для сохранения: %1 (%2)");
+            return QStringLiteral("Папка для сохранения: %1");
         case TextLanguage::Chinese:
             break;
     }
-    return QStringLiteral("输出文件夹：%1（%2）");
+    return QStringLiteral("输出文件夹：%1");
 }
 
 QString folderProblemText(KozuMfpFolderProblem problem, TextLanguage language) {
@@ -157,7 +157,7 @@ ScanFailureReport composeScanFailure(const ScanFailureInput& input,
             // the library's own details name the folder in English.
             const TextLanguage language = textLanguageFor(input.languageKey);
             report.details = folderUnusableText(language).arg(
-                input.folder, folderProblemText(input.folderProblem, language));
+                folderWithProblemText(input.folder, input.folderProblem, language));
             break;
         }
         default:

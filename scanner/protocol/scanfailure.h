@@ -51,7 +51,8 @@ struct ScanFailureReport {
 };
 
 // "%1 of %2 files arrived and are kept in %3" (received, announced, folder)
-// and "Output folder: %1 (%2)" (folder, why) in the language.
+// and "Output folder: %1" (the folder with why, folderWithProblemText) in the
+// language.
 QString filesArrivedText(TextLanguage language);
 QString folderUnusableText(TextLanguage language);
 // Why the output folder cannot take a file, in the language; a kind that

@@ -223,6 +223,10 @@ bool SimServer::execute(const QJsonObject& command, QJsonObject* ack, QString* e
         for (SimConnection* connection : open) {
             connection->abort();
         }
+    } else if (cmd == QLatin1String("closePorts")) {
+        // Nothing new gets in; open connections stay as they are.
+        m_server.close();
+        m_heartServer.close();
     } else if (cmd == QLatin1String("scanner")) {
         ScannerProfile profile;
         if (!parseScannerProfile(command, &profile, error)) {

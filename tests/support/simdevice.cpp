@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 #include <QThread>
+#include <utility>
 
 #ifndef KOZU_SIM_DEVICE_PATH
 #error "KOZU_SIM_DEVICE_PATH must name the kozu_sim_device executable"
@@ -30,10 +32,21 @@ SimDevice::SimDevice(quint16 port, const QVector<SimRule>& initialRules,
 }
 
 SimDevice::~SimDevice() {
-    stop();
+    endProcess();
 }
 
 void SimDevice::stop() {
+    // The ports close before the connections: a process that is killed
+    // closes its sockets newest first, so a client that sees its connection
+    // drop could otherwise still get through to the listening port in the
+    // moment between the two.
+    if (m_process.state() == QProcess::Running) {
+        command({{"cmd", "closePorts"}}, kClosePortsTimeoutMs);
+    }
+    endProcess();
+}
+
+void SimDevice::endProcess() {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
         m_process.waitForFinished(kStopTimeoutMs);
@@ -47,8 +60,7 @@ bool SimDevice::start(quint16 port, const QVector<SimRule>& initialRules,
         return false;
     }
     m_eventsPath = m_dir.filePath(QStringLiteral("events.jsonl"));
-    QStringList arguments{QStringLiteral("--listen"), QStringLiteral("auto:%1").arg(port),
-                          QStringLiteral("--events"), m_eventsPath};
+    QStringList arguments{QStringLiteral("--events"), m_eventsPath};
     arguments << extraArguments;
     if (!initialRules.isEmpty()) {
         const QString scriptPath = m_dir.filePath(QStringLiteral("script.json"));
@@ -63,6 +75,44 @@ bool SimDevice::start(quint16 port, const QVector<SimRule>& initialRules,
         script.close();
         arguments << QStringLiteral("--script") << scriptPath;
     }
+
+    // A random first host keeps side-by-side tests apart; a host whose port
+    // some other program holds is passed over.
+    const int hosts = kLastHost - kFirstHost + 1;
+    const int first = int(QRandomGenerator::global()->bounded(hosts));
+    int launches = 0;
+    for (int i = 0; i < hosts && launches < kMaxLaunches; ++i) {
+        HostReservation host;
+        if (!host.take(kFirstHost + (first + i) % hosts)) {
+            continue;
+        }
+        ++launches;
+        const QStringList listen{QStringLiteral("--listen"),
+                                 QStringLiteral("%1:%2").arg(host.address()).arg(port)};
+        if (launch(listen + arguments)) {
+            m_host = std::move(host);
+            return true;
+        }
+        endProcess();
+        if (!m_listenFailed) {
+            return false;
+        }
+    }
+    if (m_error.isEmpty()) {
+        m_error = QStringLiteral("no loopback host is free for the sim");
+    }
+    return false;
+}
+
+bool SimDevice::launch(const QStringList& arguments) {
+    m_listenFailed = false;
+    {
+        QMutexLocker locker(&m_eventsMutex);
+        m_events.clear();
+        m_eventsOffset = 0;
+        m_partialLine.clear();
+    }
+    QFile::remove(m_eventsPath);
     m_process.setProgram(QStringLiteral(KOZU_SIM_DEVICE_PATH));
     m_process.setArguments(arguments);
     // Its output goes where the test's goes: no pipe that nobody reads.
@@ -85,6 +135,7 @@ bool SimDevice::start(quint16 port, const QVector<SimRule>& initialRules,
     }
     if (ready->value("event").toString() == QLatin1String("error")) {
         m_error = ready->value("message").toString();
+        m_listenFailed = true;
         return false;
     }
     m_address = ready->value("address").toString();

@@ -1,6 +1,7 @@
 // Test fixture: runs the simulated device (kozu_sim_device) as a child
-// process on a loopback address of its own and talks to it through its
-// control lines and its events file. Every wait is bounded.
+// process on a loopback address of its own, held for it until the fixture is
+// gone (see HostReservation), and talks to it through its control lines and
+// its events file. Every wait is bounded.
 //
 //   kozutest::SimDevice sim;                 // listens on 127.0.0.N:16002
 //   ASSERT_TRUE(sim.isListening()) << sim.errorString().toStdString();
@@ -23,6 +24,7 @@
 #include <functional>
 #include <optional>
 
+#include "hostreservation.h"
 #include "printerprofile.h"
 #include "scannerprofile.h"
 #include "simrule.h"
@@ -36,9 +38,15 @@ public:
     static constexpr int kCommandTimeoutMs = 5000;
     static constexpr int kEventTimeoutMs = 5000;
     static constexpr int kStopTimeoutMs = 5000;
+    static constexpr int kClosePortsTimeoutMs = 1000;
+    // Loopback hosts the fixture picks from: 127.0.0.2 to 127.0.0.254.
+    static constexpr int kFirstHost = 2;
+    static constexpr int kLastHost = 254;
+    // Hosts tried whose port turned out to be taken by some other program.
+    static constexpr int kMaxLaunches = 8;
     static constexpr int kPollIntervalMs = 5;
 
-    // Starts the sim with --listen auto:port and waits for it to listen.
+    // Starts the sim on a loopback host of its own and waits for it to listen.
     explicit SimDevice(quint16 port = kDevicePort, const QVector<SimRule>& initialRules = {},
                        const QStringList& extraArguments = {});
     ~SimDevice();
@@ -91,6 +99,10 @@ public:
 private:
     bool start(quint16 port, const QVector<SimRule>& initialRules,
                const QStringList& extraArguments);
+    // Starts the sim with these arguments and waits until it listens;
+    // m_listenFailed tells whether it said it could not.
+    bool launch(const QStringList& arguments);
+    void endProcess();
     void readNewEvents() const;
     bool processRunning() const;
     void pause() const;
@@ -101,6 +113,8 @@ private:
     QString m_address;
     quint16 m_port = 0;
     bool m_listening = false;
+    bool m_listenFailed = false;
+    HostReservation m_host;
     QString m_error;
     int m_nextSeq = 1;
 

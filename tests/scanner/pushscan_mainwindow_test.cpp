@@ -343,7 +343,11 @@ private slots:
         QTRY_COMPARE(window->tcpHeartConnect(), 2);
         QSignalSpy untick(window.get(), &MainWindow::sigSetUiPushScan);
         ModalBoxes boxes;
-        emit protocolClient::getInstance(deviceInfo)->sendScanErrorCode(t.strDisconnect, QString());
+        // Polling that finds the device gone stops and tells it; stopped, it
+        // cannot hear the device answer before the heartbeat ends.
+        protocolClient* client = protocolClient::getInstance(deviceInfo);
+        client->stopQueryTh();
+        emit client->sendScanErrorCode(t.strDisconnect, QString());
         QCOMPARE(boxes.texts, QStringList{t.strDeviceDisconnected});
         QVERIFY(sim->addRule(SimRule(kHeartType).silent()));
         QTRY_VERIFY_WITH_TIMEOUT(!window->pushScanListening(), 8000);

@@ -59,6 +59,16 @@ bool openWithPushScan(MainWindow& window, const QString& info) {
     return QTest::qWaitFor([&window] { return window.tcpHeartConnect() == 2; });
 }
 
+// A small JPEG scan from `source`, with or without the continue dialog.
+void setScanRecord(MainWindow& window, const QString& source, bool continueDialog) {
+    KozuScannerParam* record = window.scanParamEn();
+    record->OriginalSource = source;
+    record->FileFormat = QStringLiteral("jpeg");
+    record->NextScanDialog = continueDialog;
+    record->Resolution = 100;
+    record->FileName = QStringLiteral("scan");
+}
+
 }  // namespace
 
 class MainWindowDeviceLossDeviceTest : public QObject {
@@ -82,12 +92,7 @@ private slots:
         const stMainUiLanguageShow& t = window.languageTexts();
         const QString connectFail =
             protocolClient::getInstance(info)->languageTexts().strConnectFail;
-        KozuScannerParam* record = window.scanParamEn();
-        record->OriginalSource = QStringLiteral("feeder");
-        record->FileFormat = QStringLiteral("jpeg");
-        record->NextScanDialog = false;
-        record->Resolution = 100;
-        record->FileName = QStringLiteral("scan");
+        setScanRecord(window, QStringLiteral("feeder"), false);
 
         // The device goes while it scans: once the scan asks for its state.
         QTimer pull;
@@ -153,12 +158,7 @@ private slots:
         MainWindow window;
         QVERIFY(openWithPushScan(window, info));
         const stMainUiLanguageShow& t = window.languageTexts();
-        KozuScannerParam* record = window.scanParamEn();
-        record->OriginalSource = QStringLiteral("platen");
-        record->FileFormat = QStringLiteral("jpeg");
-        record->NextScanDialog = true;
-        record->Resolution = 100;
-        record->FileName = QStringLiteral("scan");
+        setScanRecord(window, QStringLiteral("platen"), true);
         formScanContiue* dialog = formScanContiue::getInstance();
         auto* finish = dialog->findChild<QPushButton*>(QStringLiteral("btnScanNo"));
 

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "filepattern.h"
+#include "hostreservation.h"
 #include "simdevice.h"
 #include "simrule.h"
 
@@ -419,6 +420,27 @@ TEST(SimDeviceIdentity, DiscoveryNameIsTheConfigurationsIdentity) {
             EXPECT_EQ(body.value("ServerVersion").toString(), "V2.3.15");
         }
     }
+}
+
+// A device that went away leaves its host to nobody while its fixture lives:
+// nothing answers there, and no other fixture may start a device there.
+TEST(SimDeviceAddress, AStoppedDevicesHostStaysHeldUntilItsFixtureIsGone) {
+    auto sim = std::make_unique<SimDevice>();
+    ASSERT_TRUE(sim->isListening()) << sim->errorString().toStdString();
+    const QString address = sim->address();
+    const int host = address.section('.', 3).toInt();
+    kozutest::HostReservation other;
+    EXPECT_FALSE(other.take(host));
+
+    sim->stop();
+    QTcpSocket socket;
+    socket.connectToHost(address, SimDevice::kDevicePort);
+    EXPECT_FALSE(socket.waitForConnected(1000));
+    EXPECT_FALSE(other.take(host));
+
+    sim.reset();
+    EXPECT_TRUE(other.take(host));
+    EXPECT_EQ(other.address(), address);
 }
 
 TEST(SimDeviceAddress, TwoSimsOnOnePortGetDifferentLoopbackAddresses) {

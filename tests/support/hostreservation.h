@@ -23,7 +23,6 @@ public:
     // Takes 127.0.0.<host> when no other fixture holds it; false otherwise.
     bool take(int host);
     void release();
-    bool held() const { return m_fd >= 0; }
     QString address() const;
 
 private:

@@ -89,12 +89,13 @@ bool SimDevice::start(quint16 port, const QVector<SimRule>& initialRules,
         ++launches;
         const QStringList listen{QStringLiteral("--listen"),
                                  QStringLiteral("%1:%2").arg(host.address()).arg(port)};
-        if (launch(listen + arguments)) {
+        const Launch launched = launch(listen + arguments);
+        if (launched == Launch::Listening) {
             m_host = std::move(host);
             return true;
         }
         endProcess();
-        if (!m_listenFailed) {
+        if (launched == Launch::Failed) {
             return false;
         }
     }
@@ -104,8 +105,7 @@ bool SimDevice::start(quint16 port, const QVector<SimRule>& initialRules,
     return false;
 }
 
-bool SimDevice::launch(const QStringList& arguments) {
-    m_listenFailed = false;
+SimDevice::Launch SimDevice::launch(const QStringList& arguments) {
     {
         QMutexLocker locker(&m_eventsMutex);
         m_events.clear();
@@ -121,7 +121,7 @@ bool SimDevice::launch(const QStringList& arguments) {
     if (!m_process.waitForStarted(kStartTimeoutMs)) {
         m_error =
             QStringLiteral("cannot start %1: %2").arg(m_process.program(), m_process.errorString());
-        return false;
+        return Launch::Failed;
     }
     const std::optional<QJsonObject> ready = waitForEvent(
         [](const QJsonObject& e) {
@@ -131,16 +131,15 @@ bool SimDevice::launch(const QStringList& arguments) {
         kStartTimeoutMs);
     if (!ready) {
         m_error = QStringLiteral("the sim did not start listening");
-        return false;
+        return Launch::Failed;
     }
     if (ready->value("event").toString() == QLatin1String("error")) {
         m_error = ready->value("message").toString();
-        m_listenFailed = true;
-        return false;
+        return Launch::CannotListen;
     }
     m_address = ready->value("address").toString();
     m_port = quint16(ready->value("port").toInt());
-    return true;
+    return Launch::Listening;
 }
 
 bool SimDevice::command(QJsonObject command, int timeoutMs) {

@@ -99,9 +99,10 @@ public:
 private:
     bool start(quint16 port, const QVector<SimRule>& initialRules,
                const QStringList& extraArguments);
-    // Starts the sim with these arguments and waits until it listens;
-    // m_listenFailed tells whether it said it could not.
-    bool launch(const QStringList& arguments);
+    enum class Launch { Listening, CannotListen, Failed };
+    // Starts the sim with these arguments and waits until it listens or
+    // says it cannot (its port taken on that host).
+    Launch launch(const QStringList& arguments);
     void endProcess();
     void readNewEvents() const;
     bool processRunning() const;
@@ -113,7 +114,6 @@ private:
     QString m_address;
     quint16 m_port = 0;
     bool m_listening = false;
-    bool m_listenFailed = false;
     HostReservation m_host;
     QString m_error;
     int m_nextSeq = 1;

@@ -31,6 +31,20 @@ constexpr Texts kDpi1200Failed{
     "无法将页面放大到 1200 dpi：页面保留为 600 dpi。",
     "The pages could not be enlarged to 1200 dpi: they are kept at 600 dpi.",
     "Не удалось увеличить страницы до 1200 dpi: они сохранены с разрешением 600 dpi."};
+// The same, where the pages were asked for as TIFF or PDF: the device sent
+// JPEG pages for the enlargement, and those stay.
+constexpr Texts kDpi1200ToolMissingJpeg{
+    "缺少图像工具 %1：没有生成 1200 dpi 文件，页面保留为设备发送的 600 dpi JPEG 文件。",
+    "The image tool %1 is missing: no 1200 dpi files were made, and the pages are kept as the "
+    "device's 600 dpi JPEG files.",
+    "Отсутствует программа обработки изображений %1: файлы 1200 dpi не созданы, страницы "
+    "сохранены как файлы JPEG устройства с разрешением 600 dpi."};
+constexpr Texts kDpi1200FailedJpeg{
+    "无法将页面放大到 1200 dpi：页面保留为设备发送的 600 dpi JPEG 文件。",
+    "The pages could not be enlarged to 1200 dpi: they are kept as the device's 600 dpi JPEG "
+    "files.",
+    "Не удалось увеличить страницы до 1200 dpi: они сохранены как файлы JPEG устройства с "
+    "разрешением 600 dpi."};
 constexpr Texts kIdCardToolMissing{
     "缺少图像工具 %1：身份证图片没有放大，保持扫描时的尺寸。",
     "The image tool %1 is missing: the identity card picture is not enlarged and keeps its "
@@ -50,7 +64,10 @@ QString noticeOf(const Texts& missing, const Texts& failed, TextLanguage languag
 
 }  // namespace
 
-QString dpi1200NotMadeNotice(TextLanguage language, const QString& missingTool) {
+QString dpi1200NotMadeNotice(TextLanguage language, const QString& missingTool, KeptPages kept) {
+    if (kept == KeptPages::DeviceJpeg) {
+        return noticeOf(kDpi1200ToolMissingJpeg, kDpi1200FailedJpeg, language, missingTool);
+    }
     return noticeOf(kDpi1200ToolMissing, kDpi1200Failed, language, missingTool);
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "protocol/deviceerrortexts.h"
+#include "protocol/enlargenotice.h"
 #include "protocol/guarded.h"
 #include "protocol/scanrequest.h"
 #include "protocol/statuspolltiming.h"
@@ -300,8 +301,10 @@ private:
     void forwardConvertWarnings(tiffCovert& covert);
     void emitScanErrMsg(const QString& text, int code);
     // Tells the user that the 1200 dpi output was not made and the 600 dpi
-    // pages are kept; `missingTool` names a missing image tool.
-    void tell1200DpiNotMade(const QString& missingTool = QString());
+    // pages are kept (`kept` says as what); `missingTool` names a missing
+    // image tool.
+    void tell1200DpiNotMade(const QString& missingTool = QString(),
+                            kozu::scanner::KeptPages kept = kozu::scanner::KeptPages::AsAsked);
 
     // Splits the device info and decides the device type (construction and
     // init); `noDeviceWord` marks the connection word of "no device".

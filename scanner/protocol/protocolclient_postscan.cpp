@@ -62,10 +62,15 @@ bool protocolClient::bDoCovert1200DpiPic(const QVector<QString>& files, QString 
     CLIENT_LOG_INFO("file no subfix is {}", base.toStdString());
     const ps::Magick1200Plan plan = ps::magick1200PlanFor(fileFormat, first, folder, dstPath);
 
+    // The device sent JPEG pages for every format; where a TIFF or a PDF was
+    // to be made of them, those JPEG pages are what the user keeps.
+    const kozu::scanner::KeptPages kept = plan.kind == ps::Magick1200Kind::Jpeg
+                                              ? kozu::scanner::KeptPages::AsAsked
+                                              : kozu::scanner::KeptPages::DeviceJpeg;
     const QString program = ps::imageToolOr(imageTool.get());
     if (!QFileInfo(program).isFile()) {
         CLIENT_LOG_WARN("not find exe Magick {}", program.toStdString());
-        tell1200DpiNotMade(program);
+        tell1200DpiNotMade(program, kept);
         return false;
     }
     QVector<QString> copies;
@@ -74,7 +79,7 @@ bool protocolClient::bDoCovert1200DpiPic(const QVector<QString>& files, QString 
     }
     if (!copied || !allWritten(copies)) {
         CLIENT_LOG_WARN("copy to {} fail, no 1200 dpi conversion", folder.toStdString());
-        tell1200DpiNotMade();
+        tell1200DpiNotMade(QString(), kept);
         return false;
     }
 
@@ -150,14 +155,14 @@ bool protocolClient::bDoCovert1200DpiPic(const QVector<QString>& files, QString 
             CLIENT_LOG_WARN("remove {} of the failed run", left.toStdString());
             QFile::remove(left);
         }
-        tell1200DpiNotMade();
+        tell1200DpiNotMade(QString(), kept);
     }
     return true;
 }
 
-void protocolClient::tell1200DpiNotMade(const QString& missingTool) {
+void protocolClient::tell1200DpiNotMade(const QString& missingTool, kozu::scanner::KeptPages kept) {
     const QString text = kozu::scanner::dpi1200NotMadeNotice(
-        kozu::scanner::textLanguageFor(strLanguageShow), missingTool);
+        kozu::scanner::textLanguageFor(strLanguageShow), missingTool, kept);
     CLIENT_LOG_WARN("1200 dpi output not made: {}", text.toStdString());
     emit sigSendScanNotice(text);
 }

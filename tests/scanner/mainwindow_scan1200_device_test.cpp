@@ -155,6 +155,7 @@ private slots:
         QTest::newRow("page does not decode") << "jpeg" << QByteArray() << true << false;
         if (kWindowsFlavour) {
             QTest::newRow("tool missing") << "jpeg" << QByteArray("absent") << false << false;
+            QTest::newRow("tool missing, pdf") << "pdf" << QByteArray("absent") << false << false;
             QTest::newRow("tool fails")
                 << "jpeg" << QByteArray("\"$KOZU_LAUNCHER\" \"$@\"\nexit 3\n") << false << false;
             QTest::newRow("tool hangs")
@@ -209,8 +210,13 @@ private slots:
         // One box in the user's language, only when the enlargement was not
         // made; it names a missing tool.
         const QString missing = tool == "absent" ? program : QString();
-        const QString notice =
-            kozu::scanner::dpi1200NotMadeNotice(kozu::scanner::textLanguageFor(kLanguage), missing);
+        // A TIFF or PDF asked for of the Windows flavour stays the device's
+        // JPEG pages, and the box says so.
+        const auto kept = kWindowsFlavour && wanted != QLatin1String("jpeg")
+                              ? kozu::scanner::KeptPages::DeviceJpeg
+                              : kozu::scanner::KeptPages::AsAsked;
+        const QString notice = kozu::scanner::dpi1200NotMadeNotice(
+            kozu::scanner::textLanguageFor(kLanguage), missing, kept);
         if (enlarged) {
             QCOMPARE(boxes.texts, QStringList());
         } else {

@@ -314,10 +314,19 @@ TEST_P(Scan1200FailureTest, The600DpiFilesAreKeptListedAndToldOnce) {
         }
     }
 
-    // One notice, naming a missing tool.
+    // One notice, naming a missing tool, and saying that a TIFF or PDF asked
+    // for stays the device's JPEG pages (Windows flavour).
     const QString missing = failure.tool == Tool::Missing && kWindowsFlavour ? tool : QString();
+    const auto kept = kWindowsFlavour && format != QLatin1String("jpeg")
+                          ? kozu::scanner::KeptPages::DeviceJpeg
+                          : kozu::scanner::KeptPages::AsAsked;
     EXPECT_EQ(told, QStringList{kozu::scanner::dpi1200NotMadeNotice(
-                        kozu::scanner::TextLanguage::English, missing)});
+                        kozu::scanner::TextLanguage::English, missing, kept)});
+    if (kept == kozu::scanner::KeptPages::DeviceJpeg) {
+        for (const QString& file : result) {
+            EXPECT_TRUE(file.endsWith(QLatin1String(".jpg"))) << str(file);
+        }
+    }
 }
 
 #if KOZU_WINDOWS_BUILD
@@ -327,6 +336,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"JpegToolFailsAfterWriting", "jpeg", Tool::FailsAfterWriting, false},
                       Failure{"JpegToolEndsWithoutOutput", "jpeg", Tool::EndsWithoutOutput, false},
                       Failure{"JpegToolHangs", "jpeg", Tool::Hangs, false},
+                      Failure{"PdfToolMissing", "pdf", Tool::Missing, false},
+                      Failure{"TiffToolMissing", "tiff", Tool::Missing, false},
                       Failure{"PdfToolFailsAfterWriting", "pdf", Tool::FailsAfterWriting, false},
                       Failure{"TiffToolFailsAfterWriting", "tiff", Tool::FailsAfterWriting, false},
                       Failure{"JpegPageDoesNotDecode", "jpeg", Tool::Shipped, true},
@@ -349,8 +360,11 @@ TEST(Scan1200NoticeTest, TextsInEveryLanguage) {
     for (const TextLanguage language :
          {TextLanguage::Chinese, TextLanguage::English, TextLanguage::Russian}) {
         for (const QString& missing : {QString(), tool}) {
+            const QString asJpeg = kozu::scanner::dpi1200NotMadeNotice(
+                language, missing, kozu::scanner::KeptPages::DeviceJpeg);
+            EXPECT_TRUE(asJpeg.contains(QLatin1String("JPEG"))) << str(asJpeg);
             for (const QString& text :
-                 {kozu::scanner::dpi1200NotMadeNotice(language, missing),
+                 {kozu::scanner::dpi1200NotMadeNotice(language, missing), asJpeg,
                   kozu::scanner::idCardNotEnlargedNotice(language, missing)}) {
                 EXPECT_FALSE(text.isEmpty());
                 EXPECT_EQ(text.contains(tool), !missing.isEmpty()) << str(text);
@@ -361,7 +375,7 @@ TEST(Scan1200NoticeTest, TextsInEveryLanguage) {
         EXPECT_TRUE(kozu::scanner::dpi1200NotMadeNotice(language, QString())
                         .contains(QLatin1String("600 dpi")));
     }
-    EXPECT_EQ(seen.size(), 12);
+    EXPECT_EQ(seen.size(), 18);
 }
 
 }  // namespace

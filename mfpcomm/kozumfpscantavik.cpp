@@ -258,6 +258,17 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
             const kozu::ScanFileStore::Placement placed = store.place(deviceName, wanted);
             KOZU_COMM_INFO("tavik rename file ret {} file path is {}", placed.renamed,
                            placed.destination);
+            if (!placed.placed) {
+                // The folder took the file under no name: the scan fails
+                // with the files stored before it listed, and what of the
+                // stream still comes is dropped.
+                if (m_lastMessageType == kozu::tavik::kNextFileBegun) {
+                    tavikResetLink();
+                }
+                tavikCancelTask();
+                tavikEndStream();
+                return KozuMfpScanFlow::placeFailure(folder, placed.systemError).release();
+            }
             result->FileName = placed.path;
             files.append(placed.path);
             KOZU_COMM_INFO("push {}", counter);

@@ -1,8 +1,8 @@
 // Where the received files of a scan land, on every scan road against the
-// simulated device: device names that make a stored name too long, and files
-// the folder does not take. In every case each listed file lies in the
-// caller's folder, and nothing of the library's own (no receive folder, no
-// part of a file) stays behind.
+// simulated device: device names that make a stored name too long, device
+// names refused on a later file, and files the folder does not take. In
+// every case each listed file lies in the caller's folder, and nothing of
+// the library's own (no receive folder, no part of a file) stays behind.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -247,6 +247,48 @@ TEST(ScanNames, NamesTooLongToStoreAreShortenedOnEveryRoad) {
             EXPECT_EQ(scan.result->FileName, scan.files.value(kPages - 1));
             expectListedFilesAloneInTheFolder(*t, scan.files);
             expectTheDevicesFiles(road, *t, scan.files);
+        }
+    }
+}
+
+// A device name that no file can be stored under (a path, "..", hidden
+// characters only, longer than a file system takes) on the second file is
+// the device's fault (1286) on every road, never told as missing pages; the
+// first file, received whole, stays listed.
+TEST(ScanNames, ARefusedNameOnALaterFileIsToldAsTheName) {
+    const ShortScanWaits waits;
+    const QString refusedNames[] = {
+        "..",
+        "a/b",
+        QString::fromUtf8("\u200B\u202E"),
+        "A_" + QString(250, 'n') + ".jpg",
+    };
+    for (const Road road : kRoads) {
+        for (const QString& refused : refusedNames) {
+            SCOPED_TRACE(std::string(nameOf(road)) + ", " + refused.left(20).toStdString());
+            const auto t = simFor(road, {"A_0001.jpg", refused, "A_0003.jpg"});
+            ASSERT_TRUE(t->ready) << t->sim.errorString().toStdString();
+            const Scan scan = scanOn(road, *t);
+            ASSERT_TRUE(scan.result);
+            EXPECT_EQ(scan.result->ErrorCode, KozuMfpErrDeviceFileName)
+                << scan.result->ToJson().toStdString();
+            EXPECT_EQ(scan.result->Description,
+                      KozuMfpProtoCol::GetErrDescription(KozuMfpErrDeviceFileName));
+            EXPECT_TRUE(scan.result->ErrorDetails.startsWith("the device's file name"))
+                << scan.result->ErrorDetails.toStdString();
+            EXPECT_EQ(shown(scan.files), shown({t->path("scan_0001.jpg")}));
+            expectListedFilesAloneInTheFolder(*t, scan.files);
+            expectTheDevicesFiles(road, *t, scan.files);
+            EXPECT_FALSE(QFileInfo::exists(t->scanDir.filePath("../b")));
+            if (isTavik(road)) {
+                // The device hears that the scan ends, and nothing of its
+                // stream is left on the link.
+                EXPECT_EQ(t->sim.receivedFrames(KozuMfpMsgScanCancel).size(), 1);
+                EXPECT_EQ(t->session.lastMessageType(), 0);
+            }
+            const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
+                t->session.GetDeviceState("", false));
+            EXPECT_TRUE(state && state->IsSuccess());
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 
@@ -434,6 +435,19 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::nameFailure(const QString
     return libraryResult(KozuMfpErrDeviceFileName, errText(KozuMfpErrDeviceFileName), problem);
 }
 
+std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::placeFailure(const QString& dir,
+                                                                    int systemError) {
+    const bool nameRefused =
+        systemError == ENAMETOOLONG || systemError == EINVAL || systemError == EILSEQ;
+    if (!nameRefused || kozu::outputFolderProblem(dir).kind != KozuMfpFolderOk) {
+        return storeFailure(dir, systemError);
+    }
+    const QString problem =
+        QStringLiteral("%1 does not take the file name the device gave").arg(dir);
+    KOZU_COMM_ERROR("device file name unusable: {}", problem);
+    return libraryResult(KozuMfpErrDeviceFileName, errText(KozuMfpErrDeviceFileName), problem);
+}
+
 void KozuMfpScanFlow::sendEnd(const QString& taskJson) {
     KozuMfpMessage end(KozuMfpMsgScanEnd, taskJson);
     const Reply reply(m_session.Request(&end));
@@ -708,6 +722,12 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::fetch(const QString& file
         const kozu::ScanFileStore::Placement placed = store.place(deviceName, wanted);
         if (single) {
             KOZU_COMM_WARN("scanned file rename {} ret {}", placed.destination, placed.renamed);
+        }
+        if (!placed.placed) {
+            // The folder took the file under no name: a failure, never a
+            // success with a page missing. The files stored before it stay
+            // listed.
+            return placeFailure(m_dir, placed.systemError);
         }
         KOZU_COMM_TRACE().noquote().nospace() << "scanned file:" << placed.path;
 

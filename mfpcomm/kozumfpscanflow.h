@@ -60,6 +60,11 @@ public:
     // name, or one that `dir` refuses although it takes files. Else null.
     static std::unique_ptr<KozuMfpGetFileResult> nameFailure(const QString& dir,
                                                              const KozuMfpMessage& reply);
+    // For a received file that `dir` took under neither its final name nor
+    // the device's (kozu::ScanFileStore::place): code 1286 when `dir` takes
+    // files but refused the name (`systemError`, the failed move's error
+    // number, says so), else code 1285 as storeFailure() tells it.
+    static std::unique_ptr<KozuMfpGetFileResult> placeFailure(const QString& dir, int systemError);
 
     // Holds the session's link for one scan operation: scan operations on
     // the same session wait for each other (CancelScan hands its cancel over

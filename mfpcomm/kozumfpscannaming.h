@@ -30,7 +30,8 @@ enum class Rule { Single, Continuous };
 // has a '_' after its first character (the single scan only for "jpeg" and
 // "jpg"), else from its first '.'. Any other base takes the device name's
 // part from its first '.'. A device name without a '.' is taken whole. The
-// device name's hidden characters are dropped first.
+// device name's hidden characters are dropped first. A name longer than a
+// file system takes is shortened as fittedName() does.
 KOZUMFPCOMM_EXPORT QString finalName(const QString& base, const QString& deviceName,
                                      const QString& fileFormat, Rule rule);
 
@@ -39,13 +40,22 @@ KOZUMFPCOMM_EXPORT QString finalName(const QString& base, const QString& deviceN
 // last '_' and takes the device name from its first '_' when that is not its
 // first character, else the part from the first '.', in a multi-file scan
 // after "_" and the file's number in the scan (counted from 1). The device
-// name's hidden characters are dropped first.
+// name's hidden characters are dropped first; a name longer than a file
+// system takes is shortened as fittedName() does.
 KOZUMFPCOMM_EXPORT QString tavikFinalName(const QString& base, const QString& deviceName,
                                           bool multiScan, int fileCounter);
 
-// `name` with the suffix "(n)" put before its extension (the part
-// from the last '.', when that '.' is not the first character):
-// "report.jpg", 2 -> "report(2).jpg".
+// `name` as a file system takes it: at most kozu::frame::kMaxFileNameBytes
+// bytes of UTF-8. A longer name loses whole characters from the end of its
+// stem, the part before its extension (the part from the last '.', when
+// that '.' is not the first character); the extension stays. Only where the
+// stem's first character and the extension alone do not fit is the
+// extension shortened too, at its end.
+KOZUMFPCOMM_EXPORT QString fittedName(const QString& name);
+
+// `name` with the suffix "(n)" put before its extension: "report.jpg", 2 ->
+// "report(2).jpg"; shortened as fittedName() does, so the suffix and the
+// extension stay whole.
 KOZUMFPCOMM_EXPORT QString withSuffix(const QString& name, int n);
 
 }  // namespace kozu::scannaming

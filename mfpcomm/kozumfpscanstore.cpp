@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <cerrno>
 
 #include "kozulog.h"
@@ -25,6 +26,23 @@ constexpr int kMaxSuffix = 100000;
 bool existsOnDisk(const QString& path) {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+std::atomic<int> g_placeFailureError{0};
+std::atomic<int> g_placeFailureNth{1};
+
+// Moves a received file into the caller's folder; on failure `error` is the
+// system's error number (0 when it told none).
+bool moveInto(const QString& source, const QString& target, int placement, int& error) {
+    const int failWith = g_placeFailureError.load();
+    if (failWith != 0 && placement >= g_placeFailureNth.load()) {
+        error = failWith;
+        return false;
+    }
+    errno = 0;
+    const bool moved = QFile::rename(source, target);
+    error = moved ? 0 : errno;
+    return moved;
 }
 
 }  // namespace
@@ -49,6 +67,11 @@ KozuMfpFolderProblem folderProblemOf(int systemError) {
         default:
             return KozuMfpFolderNotWritable;
     }
+}
+
+void setPlaceFailureForTesting(int systemError, int nth) {
+    g_placeFailureNth = nth;
+    g_placeFailureError = systemError;
 }
 
 FolderProblem outputFolderProblem(const QString& folder) {
@@ -107,7 +130,8 @@ bool ScanFileStore::hasReceived(const QString& deviceName) const {
     return info.isFile() && !info.isSymLink();
 }
 
-QString ScanFileStore::freeName(const QString& name, bool avoidExisting) const {
+QString ScanFileStore::freeName(const QString& wanted, bool avoidExisting) const {
+    const QString name = scannaming::fittedName(wanted);
     auto taken = [&](const QString& candidate) {
         const QString path = m_folder + QLatin1Char('/') + candidate;
         return m_stored.contains(path) || (avoidExisting && existsOnDisk(path));
@@ -128,20 +152,22 @@ QString ScanFileStore::freeName(const QString& name, bool avoidExisting) const {
 ScanFileStore::Placement ScanFileStore::place(const QString& deviceName, const QString& finalName) {
     const QString source = m_receive + QLatin1Char('/') + deviceName;
     Placement placement;
-    placement.path = source;
+    ++m_placements;
+    int error = 0;
 
     const QString name = freeName(finalName, false);
-    placement.destination = m_folder + QLatin1Char('/') + (name.isEmpty() ? finalName : name);
+    placement.destination =
+        m_folder + QLatin1Char('/') + (name.isEmpty() ? scannaming::fittedName(finalName) : name);
     if (!name.isEmpty()) {
         if (name != finalName) {
-            KOZU_COMM_WARN("{} was stored earlier in this scan, keeping both as {}", finalName,
-                           name);
+            KOZU_COMM_WARN("{} is stored as {}", finalName, name);
         }
         if (existsOnDisk(placement.destination)) {
             QFile::remove(placement.destination);
         }
-        placement.renamed = QFile::rename(source, placement.destination);
+        placement.renamed = moveInto(source, placement.destination, m_placements, error);
         if (placement.renamed) {
+            placement.placed = true;
             placement.path = placement.destination;
             m_stored.insert(placement.path);
             return placement;
@@ -151,17 +177,20 @@ ScanFileStore::Placement ScanFileStore::place(const QString& deviceName, const Q
     // The file stays under the device's name (without its hidden
     // characters), beside the others.
     const QString fallback = freeName(scannaming::withoutHiddenCharacters(deviceName), true);
-    if (!fallback.isEmpty() && QFile::rename(source, m_folder + QLatin1Char('/') + fallback)) {
+    if (!fallback.isEmpty() &&
+        moveInto(source, m_folder + QLatin1Char('/') + fallback, m_placements, error)) {
+        placement.placed = true;
         placement.path = m_folder + QLatin1Char('/') + fallback;
         m_stored.insert(placement.path);
         KOZU_COMM_WARN("received file kept as {}", placement.path);
         return placement;
     }
-    // It cannot leave the receive folder: leave that folder to it and
-    // receive the next file in a fresh one.
-    KOZU_COMM_ERROR("received file stays at {}", source);
-    m_stored.insert(source);
-    m_receive.clear();
+    // The caller's folder takes it under no name. It is not listed: the
+    // receive folder is private and goes when the operation ends.
+    KOZU_COMM_ERROR("received file {} cannot be placed in {} (error {})", deviceName, m_folder,
+                    error);
+    QFile::remove(source);
+    placement.systemError = error;
     return placement;
 }
 
@@ -174,12 +203,12 @@ void ScanFileStore::dropReceiveFolder() {
     const QFileInfoList left = QDir(m_receive).entryInfoList(QDir::AllEntries | QDir::Hidden |
                                                              QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : left) {
-        if (!m_stored.contains(entry.filePath())) {
-            KOZU_COMM_WARN("received file {} was not placed; removed", entry.fileName());
-            QFile::remove(entry.filePath());
-        }
+        KOZU_COMM_WARN("received file {} was not placed; removed", entry.fileName());
+        QFile::remove(entry.filePath());
     }
-    QDir().rmdir(m_receive);
+    if (!QDir().rmdir(m_receive)) {
+        KOZU_COMM_ERROR("cannot remove the receive folder {}", m_receive);
+    }
     m_receive.clear();
 }
 

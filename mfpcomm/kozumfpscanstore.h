@@ -34,6 +34,11 @@ KOZUMFPCOMM_EXPORT FolderProblem outputFolderProblem(const QString& folder);
 // number; KozuMfpFolderNotWritable for one that tells nothing more.
 KozuMfpFolderProblem folderProblemOf(int systemError);
 
+// For tests only: from the `nth` file a store places on (counted from 1),
+// every move into the caller's folder fails with `systemError`, as when the
+// folder stops taking the file; 0 restores real moves.
+void setPlaceFailureForTesting(int systemError, int nth = 1);
+
 class ScanFileStore {
 public:
     explicit ScanFileStore(const QString& folder);
@@ -51,25 +56,32 @@ public:
 
     struct Placement {
         QString destination;   // folder + "/" + the final name asked for
-        QString path;          // where the file really is
+        QString path;          // where the file is in the folder, when placed
         bool renamed = false;  // it reached the destination
+        bool placed = false;   // it reached the folder, under one name or the other
+        int systemError = 0;   // why it could not be placed (0: not told)
     };
 
     // Moves the received file to folder + "/" + finalName. A file of that
     // name stored earlier by this operation is kept: the name gets a suffix
     // "(n)" before its extension. Any other file of that name is replaced.
     // When the move fails the file goes to the device's name in the folder
-    // (suffixed, never replacing anything); when that fails too it stays in
-    // the receive folder. The path returned is where the file is.
+    // (suffixed, never replacing anything). Every name tried fits a file
+    // system (scannaming::fittedName). When the folder takes the file under
+    // neither name, it is removed and not placed: nothing is ever listed
+    // from the receive folder.
     Placement place(const QString& deviceName, const QString& finalName);
 
 private:
-    QString freeName(const QString& name, bool avoidExisting) const;
+    // `wanted` fitted to a file system, or, when that is taken, its first
+    // free "(n)" form; empty when none is free.
+    QString freeName(const QString& wanted, bool avoidExisting) const;
     void dropReceiveFolder();
 
     QString m_folder;
     QString m_receive;
     QSet<QString> m_stored;  // paths of the files this operation placed
+    int m_placements = 0;    // calls of place()
 };
 
 }  // namespace kozu

@@ -212,7 +212,7 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
                     details = reply->json;
                 }
             }
-            const auto refused = KozuMfpScanFlow::nameFailure(folder, *reply);
+            auto refused = KozuMfpScanFlow::nameFailure(folder, *reply);
             if (!refused && kozu::replyfile::isStoreFailure(*reply)) {
                 // The file came but the folder did not take it: the folder's
                 // fault, told as on the common road. The files stored before
@@ -222,10 +222,13 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
                 return KozuMfpScanFlow::storeFailure(folder, reply->storeError).release();
             }
             if (refused) {
-                // A name no file can be stored under: the device's fault.
-                code = refused->ErrorCode;
-                description = refused->Description;
-                details = refused->ErrorDetails;
+                // A name no file can be stored under: the device's fault,
+                // told as such (as on the common road) also after files that
+                // came whole; those stay listed.
+                tavikCancelTask();
+                tavikEndStream();
+                KOZU_COMM_INFO("tavik get file fail ret {}", refused->ErrorCode);
+                return refused.release();
             }
             if (reply->type != 0 && description.contains(kCanceledMark)) {
                 KOZU_COMM_INFO("tavik scan is cancel set errcode msgtype is {}", m_lastMessageType);
@@ -258,6 +261,17 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
             const kozu::ScanFileStore::Placement placed = store.place(deviceName, wanted);
             KOZU_COMM_INFO("tavik rename file ret {} file path is {}", placed.renamed,
                            placed.destination);
+            if (!placed.placed) {
+                // The folder took the file under no name: the scan fails
+                // with the files stored before it listed, and what of the
+                // stream still comes is dropped.
+                if (m_lastMessageType == kozu::tavik::kNextFileBegun) {
+                    tavikResetLink();
+                }
+                tavikCancelTask();
+                tavikEndStream();
+                return KozuMfpScanFlow::placeFailure(folder, placed.systemError).release();
+            }
             result->FileName = placed.path;
             files.append(placed.path);
             KOZU_COMM_INFO("push {}", counter);

@@ -81,6 +81,57 @@ TEST(ScanNaming, SuffixGoesBeforeTheExtension) {
     EXPECT_EQ(withSuffix(".hidden", 2), QString(".hidden(2)"));
 }
 
+// A name longer than a file system takes (255 bytes of UTF-8) loses whole
+// characters at the end of its stem; the extension and the suffix stay.
+TEST(ScanNaming, NamesTooLongForAFileSystemLoseTheEndOfTheirStem) {
+    const QString umlaut = QString::fromUtf8("\u00FC");     // two bytes
+    const QString smile = QString::fromUtf8("\U0001F600");  // four bytes, a surrogate pair
+    auto times = [](const QString& unit, int n) { return unit.repeated(n); };
+    struct Case {
+        const char* what;
+        QString name;
+        int suffix;  // 0: none
+        QString fitted;
+    };
+    const Case cases[] = {
+        {"fits", "a" + times("n", 250) + ".jpg", 0, "a" + times("n", 250) + ".jpg"},
+        {"one byte over", times("n", 252) + ".jpg", 0, times("n", 251) + ".jpg"},
+        {"suffix", times("n", 251) + ".jpg", 2, times("n", 248) + "(2).jpg"},
+        {"no extension", times("n", 300), 0, times("n", 255)},
+        {"no extension, suffix", times("n", 300), 12, times("n", 251) + "(12)"},
+        {"a leading dot is no extension", "." + times("n", 300), 0, "." + times("n", 254)},
+        {"two-byte characters", times(umlaut, 200) + ".jpg", 0, times(umlaut, 125) + ".jpg"},
+        {"surrogate pairs", times(smile, 100) + ".jpg", 0, times(smile, 62) + ".jpg"},
+        {"surrogate pairs, suffix", times(smile, 63) + ".jpg", 3, times(smile, 62) + "(3).jpg"},
+        // Only an extension that leaves no room for the stem's first
+        // character is shortened itself.
+        {"extension too long", "x." + times("e", 300), 0, "x." + times("e", 253)},
+        {"extension too long, suffix", "x." + times("e", 300), 2, "x(2)." + times("e", 250)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString got =
+            c.suffix == 0 ? kozu::scannaming::fittedName(c.name) : withSuffix(c.name, c.suffix);
+        EXPECT_EQ(got, c.fitted);
+        EXPECT_LE(got.toUtf8().size(), 255);
+        // No character was cut in half.
+        EXPECT_EQ(QString::fromUtf8(got.toUtf8()), got);
+    }
+
+    // The names the rules make: the first file's name as the rules give it,
+    // where that fits.
+    const QString device = "A_" + times("n", 249) + ".jpg";  // 255 bytes
+    const QString stored = "scan_" + times("n", 246) + ".jpg";
+    EXPECT_EQ(finalName("scan_number", device, "jpeg", Rule::Single), stored);
+    EXPECT_EQ(finalName("scan_number", device, "jpeg", Rule::Continuous), stored);
+    EXPECT_EQ(kozu::scannaming::tavikFinalName("scan_number", device, true, 1), stored);
+    EXPECT_EQ(finalName("scan_number", "ABCD_" + times("n", 246) + ".jpg", "jpeg", Rule::Single),
+              "scan_" + times("n", 246) + ".jpg");
+    EXPECT_EQ(finalName(times("r", 300), "x.pdf", "pdf", Rule::Single), times("r", 251) + ".pdf");
+    EXPECT_EQ(kozu::scannaming::tavikFinalName(times("r", 300) + "_number", "0001.tif", true, 7),
+              times("r", 251) + ".tif");
+}
+
 }  // namespace
 
 namespace {

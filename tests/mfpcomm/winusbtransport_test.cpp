@@ -211,6 +211,48 @@ TEST(WinUsbRoads, ScanConfigAndStateGiveTheNetworkBytes) {
     }
 }
 
+// Device names of 255 bytes, alike on every file, make stored names longer
+// than a file system takes; over each USB road every file reaches the
+// caller's folder under a shortened name, as over the network.
+TEST(WinUsbRoads, NamesTooLongToStoreAreShortenedOverEachRoad) {
+    const ShortScanWaits waits;
+    struct Case {
+        Road road;
+        int deviceType;
+        QJsonObject tavik;
+    };
+    const Case cases[] = {
+        {Road::Hid, 0, {}},
+        {Road::Skarn, 0, {}},
+        {Road::Tavik, kTavik, {{"partBytes", 3000}}},
+        {Road::Tavik, kTavikMulti, {{"multi", true}, {"partBytes", 5000}}},
+    };
+    const QString device = "A_" + QString(249, 'n') + ".jpg";
+    const QString stem = "scan_" + QString(246, 'n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(nameOf(c.road)) + " type " + std::to_string(c.deviceType));
+        ScannerProfile profile = ScannerProfile().pages(2).fileNames({device, device});
+        if (!c.tavik.isEmpty()) {
+            profile.tavik(c.tavik);
+        }
+        UsbSim t(c.road, c.deviceType, &profile);
+        ASSERT_TRUE(t.ready) << t.sim.errorString().toStdString();
+        KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+        QVector<QString> files;
+        const Result result(t.session->ScanFile(&param, t.dir(), files));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->ErrorCode, 0) << result->ToJson().toStdString();
+        const QStringList names{stem + ".jpg", stem.chopped(3) + "(2).jpg"};
+        EXPECT_EQ(files, (QVector<QString>{t.scanDir.filePath(names.at(0)),
+                                           t.scanDir.filePath(names.at(1))}));
+        QStringList sorted = names;
+        sorted.sort();
+        EXPECT_EQ(entriesIn(t.dir()), sorted) << "nothing else, nothing private";
+        EXPECT_NE(contents(t.scanDir.filePath(names.at(0))),
+                  contents(t.scanDir.filePath(names.at(1))));
+    }
+}
+
 // Two pages of a continuous scan, continued and ended on the same session;
 // the files' bytes by name (empty when a step did not give what it should).
 QMap<QString, QByteArray> continuousScan(KozuMfpClinet& session, const QString& dir) {

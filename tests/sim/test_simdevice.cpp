@@ -378,8 +378,8 @@ TEST_F(SimDeviceTest, PrintUploadStallsWhereAskedAndAnUnfinishedOneIsTold) {
     // on.
     QByteArray cut = requestWithFile(0x0200, 0, "{}", QByteArray(20, 'x'));
     cut.chop(2 + 20);
-    send(socket, cut + "123456789");
     const int afterFirst = int(sim.events().size());
+    send(socket, cut + "123456789");
     ASSERT_TRUE(event("uploadStalled", afterFirst));
     socket.abort();
     EXPECT_FALSE(sim.waitForEvent(

@@ -46,6 +46,8 @@ public:
     // for the peer to take some. -1 when the socket refuses or the peer
     // takes nothing in time.
     qint64 write(const char* data, qint64 length, int waitMs);
+    // Bytes written and not yet handed to the system.
+    qint64 unsent() const { return m_socket->bytesToWrite(); }
     bool isReadable() const { return m_socket->isReadable(); }
     bool isConnected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
 

@@ -30,6 +30,10 @@ public:
     virtual bool waitForReadyRead() = 0;
     // Timing values; each transport says which of the three it uses.
     virtual void setTimeOut(int first, int second, int third) = 0;
+    // True while bytes that WriteData took have not left for the device yet
+    // (a network link queues them and sends them while it waits). A link
+    // whose writes are done when WriteData returns has none.
+    virtual bool hasUnsentBytes() const { return false; }
 
     // Read and written by the session directly.
     bool connected = false;

@@ -19,6 +19,7 @@ public:
     bool waitForReadyRead() override;
     // Only the first value is used: the connect and read wait in ms.
     void setTimeOut(int waitMs, int, int) override { m_waitMs = waitMs; }
+    bool hasUnsentBytes() const override { return m_socket.unsent() > 0; }
 
     int waitMs() const { return m_waitMs; }
 

@@ -109,6 +109,9 @@ bool KozuMfpClinet::ConnectDevice() {
         return true;
     }
     m_transport->connected = m_transport->ConnectDevice();
+    if (m_transport->connected) {
+        m_linkDropped = false;
+    }
     return m_transport->connected;
 }
 
@@ -119,6 +122,7 @@ bool KozuMfpClinet::IsConnected() {
 void KozuMfpClinet::Disconect() {
     KOZU_COMM_TRACE() << "client dis con";
     KOZU_COMM_ERROR("client disconnect");
+    m_linkDropped = false;
     if (m_transport->Disconect()) {
         m_transport->connected = false;
     }

@@ -174,7 +174,18 @@ private:
     KOZUMFPCOMM_HIDDEN static void creatLog(bool useTempFolder);
     KOZUMFPCOMM_HIDDEN static void createLogOnce(const QStringList& options);
 
-    KOZUMFPCOMM_HIDDEN bool writeRequest(const KozuMfpMessage& message);
+    // How a request went out: whole, not at all (the link is untouched), or
+    // cut short after its writing began.
+    enum class RequestWrite { Whole, NotSent, Cut };
+    KOZUMFPCOMM_HIDDEN RequestWrite writeRequest(const KozuMfpMessage& message);
+    // Closes the link without waiting on the device, with what of a Tavik
+    // stream belonged to it; the next request opens a new one. For a
+    // request that could not be written whole: the rest of its frame must
+    // never run into the next request's bytes at the device.
+    KOZUMFPCOMM_HIDDEN void dropLink();
+    // Opens a dropped link anew; false when it cannot be opened (it stays
+    // dropped, and the next request tries again).
+    KOZUMFPCOMM_HIDDEN bool reopenDroppedLink();
     KOZUMFPCOMM_HIDDEN KozuMfpMessage* receiveReply(ReadMode mode);
     KOZUMFPCOMM_HIDDEN KozuMfpMessage* readFrame(ReadMode mode);
     KOZUMFPCOMM_HIDDEN KozuMfpBaseResult* steerCopy(KozuMfpMsgType type, const QString& taskId,
@@ -238,6 +249,8 @@ private:
     // The stream broke right after the file last received (the link was
     // opened anew): the file is whole, the scan is not.
     bool m_tavikBroken = false;
+    // The link was dropped (dropLink) and not opened since.
+    bool m_linkDropped = false;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_cancelEndsExchanges{true};
     // The task id and file name are read from other threads while a scan

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 
 #include "kozuflavour.h"
 #include "kozulog.h"
@@ -67,19 +68,57 @@ KozuMfpMessage* KozuMfpClinet::Request(KozuMfpMessage* message) {
     if (!m_transport) {
         return nullptr;
     }
-    const kozu::exchange::ExchangeScope scope(m_transport->exchangeBound(), exchangeStop());
-    if (!writeRequest(*message)) {
+    if (m_linkDropped && !reopenDroppedLink()) {
+        KOZU_COMM_WARN("the dropped link cannot be opened anew; request type {} not sent",
+                       message->type);
         return nullptr;
     }
+    const kozu::exchange::ExchangeScope scope(m_transport->exchangeBound(), exchangeStop());
+    switch (writeRequest(*message)) {
+        case RequestWrite::NotSent:
+            return nullptr;
+        case RequestWrite::Cut:
+            KOZU_COMM_WARN("request type {} not written whole", message->type);
+            dropLink();
+            return nullptr;
+        case RequestWrite::Whole:
+            break;
+    }
+    std::unique_ptr<KozuMfpMessage> reply;
     if (!m_transport->waitForReadyRead() || exchangeEnded(m_transport->exchangeBound())) {
         KOZU_COMM_TRACE() << "not ----接收消息";
         KOZU_COMM_INFO("wait not get data");
-        return nullptr;
+    } else {
+        reply.reset(receiveReply(ReadMode::AfterRequest));
     }
-    return receiveReply(ReadMode::AfterRequest);
+    // A link that queues its writes sends them while the exchange waits: the
+    // device may have stopped taking them, or answered before it took them
+    // all.
+    if (m_transport->hasUnsentBytes()) {
+        KOZU_COMM_WARN("request type {} not taken whole by the device", message->type);
+        dropLink();
+    }
+    return reply.release();
 }
 
-bool KozuMfpClinet::writeRequest(const KozuMfpMessage& message) {
+void KozuMfpClinet::dropLink() {
+    KOZU_COMM_WARN("the link is dropped; the next request opens a new one");
+    tavikEndStream();
+    m_carriedOver.clear();
+    m_transport->Disconect();
+    m_transport->connected = false;
+    m_linkDropped = true;
+}
+
+bool KozuMfpClinet::reopenDroppedLink() {
+    m_transport->connected = m_transport->ConnectDevice();
+    if (m_transport->connected) {
+        m_linkDropped = false;
+    }
+    return m_transport->connected;
+}
+
+KozuMfpClinet::RequestWrite KozuMfpClinet::writeRequest(const KozuMfpMessage& message) {
     const QByteArray json = message.json.toUtf8();
 
     QFile file(message.filePath);
@@ -89,7 +128,7 @@ bool KozuMfpClinet::writeRequest(const KozuMfpMessage& message) {
             // Announcing bytes that cannot follow would leave the device
             // waiting; send nothing instead.
             KOZU_COMM_ERROR("request file {} cannot be read", message.filePath);
-            return false;
+            return RequestWrite::NotSent;
         }
         fileLength = file.size();
     }
@@ -101,16 +140,23 @@ bool KozuMfpClinet::writeRequest(const KozuMfpMessage& message) {
             "request type {} cannot be framed (send type {}, json {} bytes, file {} "
             "bytes); nothing sent",
             message.type, m_sendType, json.size(), fileLength);
-        return false;
+        return RequestWrite::NotSent;
     }
 
+    // From the first write on, a write that fails or takes fewer bytes than
+    // it was given cuts the frame: even a failed first write may have put
+    // some of its bytes on the way (a network link queues them before it
+    // waits for room, a USB transfer may move part of a piece).
+    const auto written = [this](const char* data, qint64 length) {
+        return m_transport->WriteData(data, length) == length;
+    };
     for (int i = 0; i < request.head.size(); ++i) {
         const QByteArray& piece = request.head.at(i);
-        if (m_transport->WriteData(piece.constData(), piece.size()) < 1) {
+        if (!written(piece.constData(), piece.size())) {
             if (i == 0) {
                 KOZU_COMM_INFO("write fail");
             }
-            return false;
+            return RequestWrite::Cut;
         }
     }
     qint64 fileSent = 0;
@@ -118,17 +164,17 @@ bool KozuMfpClinet::writeRequest(const KozuMfpMessage& message) {
         const QByteArray piece = file.read(std::min(kFileSendChunk, fileLength - fileSent));
         if (piece.isEmpty()) {
             // The file shrank or stopped reading: the frame announced bytes
-            // that will not come, so no trailer follows and the call fails.
+            // that will not come, so no trailer follows and the frame is cut.
             KOZU_COMM_ERROR("request file {} ended after {} of {} bytes", message.filePath,
                             fileSent, fileLength);
-            return false;
+            return RequestWrite::Cut;
         }
-        if (m_transport->WriteData(piece.constData(), piece.size()) < 1) {
-            return false;
+        if (!written(piece.constData(), piece.size())) {
+            return RequestWrite::Cut;
         }
         fileSent += piece.size();
     }
-    return m_transport->WriteData(frame::kTrailer, frame::kTrailerSize) >= 1;
+    return written(frame::kTrailer, frame::kTrailerSize) ? RequestWrite::Whole : RequestWrite::Cut;
 }
 
 KozuMfpMessage* KozuMfpClinet::RequestOnlyRead(KozuMfpMessage*) {

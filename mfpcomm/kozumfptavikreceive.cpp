@@ -335,14 +335,14 @@ void KozuMfpClinet::tavikEndStream() {
 }
 
 void KozuMfpClinet::tavikResetLink() {
-    tavikEndStream();
-    m_carriedOver.clear();
     if (!m_transport) {
+        tavikEndStream();
+        m_carriedOver.clear();
         return;
     }
     KOZU_COMM_WARN("tavik stream left unread: the link is opened anew");
-    m_transport->Disconect();
-    m_transport->connected = m_transport->ConnectDevice();
+    dropLink();
+    reopenDroppedLink();
 }
 
 void KozuMfpClinet::tavikCancelTask() {

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "devicebus/devicebus.h"
 #include "kozumfpclientwinusb.h"
 #include "kozumfpclientwinusbpipes.h"
+#include "kozumfpparams.h"
 #include "kozumfpprotocol.h"
 #include "kozumfpwinusbtiming.h"
 #include "scantestkit.h"
@@ -674,6 +676,76 @@ TEST(WinUsbUnplug, MidTransferTheOperationFailsAndLeavesNoFile) {
         EXPECT_TRUE(!reply || reply->type == 0);
         EXPECT_LT(sinceUnplug.elapsed(), kTotalMs + 300);
         EXPECT_TRUE(entriesIn(t.dir()).isEmpty()) << entriesIn(t.dir()).join(' ').toStdString();
+    }
+}
+
+bool isEvent(const QJsonObject& e, const char* name) {
+    return e.value("event").toString() == QLatin1String(name);
+}
+
+// A print upload that a USB write cuts short (the device went away while it
+// had stopped taking the document) drops its link: once the device is back,
+// the session's next request opens it anew and goes out whole on the new
+// link, and the cut document gets no byte of it.
+TEST(WinUsbUnplug, AnUploadCutShortLeavesTheNextRequestANewOpen) {
+    const ShortUsbWaits waits(600, 50, 50, 50);
+    QTemporaryDir folder;
+    // More than the link's socket buffers hold: the upload is still under
+    // way when the device stops taking it.
+    QByteArray document(24 * 1024 * 1024, '\0');
+    for (int i = 0; i < document.size(); ++i) {
+        document[i] = char((i * 131) ^ (i >> 11));
+    }
+    const QString path = folder.filePath("big.pdf");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(document), document.size());
+    }
+    KozuMfpPrintStartParam param;
+    param.FileName = "big.pdf";
+    param.FileFormate = "pdf";
+    for (const Road road : {Road::Hid, Road::Skarn, Road::Tavik}) {
+        SCOPED_TRACE(nameOf(road));
+        UsbSim t(road, road == Road::Tavik ? kTavik : 0);
+        ASSERT_TRUE(t.ready) << t.sim.errorString().toStdString();
+        ASSERT_TRUE(t.sim.setPrinter(kozutest::PrinterProfile().stallUploadAt(64 * 1024)));
+        auto printing = std::async(std::launch::async, [&] {
+            return std::unique_ptr<KozuMfpPrintStartResult>(t.session->PrintFile(&param, path));
+        });
+        const auto stalled =
+            t.sim.waitForEvent([](const QJsonObject& e) { return isEvent(e, "uploadStalled"); });
+        ASSERT_TRUE(stalled);
+        const int printLink = stalled->value("conn").toInt();
+        t.usb->unplug();
+        ASSERT_TRUE(t.sim.resumeReading());
+        EXPECT_FALSE(printing.get());
+
+        t.usb->plug();
+        const int opens = t.usb->counters().opens;
+        const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
+            t.session->GetDeviceState("", false));
+        EXPECT_TRUE(state && state->IsSuccess());
+        EXPECT_EQ(t.usb->counters().opens, opens + 1);
+        const QVector<QJsonObject> asked = t.sim.receivedFrames(KozuMfpMsgDeviceState);
+        EXPECT_EQ(asked.size(), 1);
+        for (const QJsonObject& frame : asked) {
+            EXPECT_NE(frame.value("conn").toInt(), printLink);
+            EXPECT_TRUE(frame.value("trailerOk").toBool());
+        }
+
+        t.session->Disconect();
+        const auto unfinished = t.sim.waitForEvent([printLink](const QJsonObject& e) {
+            return isEvent(e, "unfinishedFrame") && e.value("conn").toInt() == printLink;
+        });
+        ASSERT_TRUE(unfinished);
+        const qint64 received = qint64(unfinished->value("fileReceived").toDouble());
+        EXPECT_LT(received, document.size());
+        const uLong crc =
+            crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(document.constData()),
+                  uInt(qBound<qint64>(0, received, document.size())));
+        EXPECT_EQ(unfinished->value("fileCrc32").toString(),
+                  QString::number(quint32(crc), 16).rightJustified(8, '0'));
     }
 }
 

@@ -39,24 +39,79 @@ void SimConnection::abort() {
     m_queue.clear();
     endStream(false);
     m_pause.stop();
+    m_reader.release();
+    m_unread.clear();
     m_socket->abort();
     onDisconnected();
+}
+
+void SimConnection::resumeReading() {
+    if (!m_reader.holding() || m_closed) {
+        return;
+    }
+    m_reader.release();
+    m_socket->setReadBufferSize(0);
+    m_log.write({{"event", "uploadResumed"}, {"conn", m_id}});
+    onReadyRead();
+    if (m_closeSeen && !m_reader.holding()) {
+        onDisconnected();
+    }
 }
 
 void SimConnection::onDisconnected() {
     if (m_closed) {
         return;
     }
+    if (m_reader.holding()) {
+        m_closeSeen = true;  // told when the connection reads on
+        return;
+    }
+    if (m_socket->bytesAvailable() > 0 || !m_unread.isEmpty()) {
+        onReadyRead();
+        if (m_reader.holding()) {
+            m_closeSeen = true;
+            return;
+        }
+    }
     m_closed = true;
     m_pause.stop();
     endStream(false);
+    reportUnfinishedFrame();
     m_log.write({{"event", "close"}, {"conn", m_id}});
     emit closed(this);
 }
 
+void SimConnection::reportUnfinishedFrame() {
+    if (!m_reader.midFrame()) {
+        return;
+    }
+    const ReceivedFrame& frame = m_reader.current();
+    m_log.write({{"event", "unfinishedFrame"},
+                 {"conn", m_id},
+                 {"type", frame.type},
+                 {"totalLength", double(frame.totalLength)},
+                 {"jsonLength", frame.jsonLength},
+                 {"fileLength", double(frame.fileLength)},
+                 {"fileReceived", double(m_reader.fileReceived())},
+                 {"fileCrc32", QString::number(frame.fileCrc32, 16).rightJustified(8, '0')}});
+}
+
 void SimConnection::onReadyRead() {
-    const QByteArray data = m_socket->readAll();
+    if (m_reader.holding()) {
+        return;  // the bytes wait in the socket, which soon takes no more
+    }
+    if (const std::optional<quint64> at = m_printer.uploadStallAt()) {
+        m_reader.holdFileAt(kTypePrintStart, *at);
+    } else {
+        m_reader.clearHold();
+    }
+    QByteArray data = m_unread + m_socket->readAll();
+    m_unread.clear();
     const ReaderOutput out = m_reader.feed(data.constData(), data.size());
+    if (m_reader.holding()) {
+        m_unread = data.mid(int(out.consumed));
+        m_socket->setReadBufferSize(kHeldReadBufferBytes);
+    }
     for (const BrokenFrame& broken : out.broken) {
         m_log.write({{"event", "brokenFrame"},
                      {"conn", m_id},
@@ -66,6 +121,12 @@ void SimConnection::onReadyRead() {
     }
     for (const ReceivedFrame& frame : out.frames) {
         handleFrame(frame);
+    }
+    if (m_reader.holding()) {
+        m_log.write({{"event", "uploadStalled"},
+                     {"conn", m_id},
+                     {"type", m_reader.current().type},
+                     {"fileBytes", double(m_reader.fileReceived())}});
     }
 }
 

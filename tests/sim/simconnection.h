@@ -29,6 +29,9 @@ constexpr qint64 kHighWaterBytes = 2 * kStreamChunkBytes;
 constexpr qint64 kRawHighWaterBytes = 8 * kStreamChunkBytes;
 // While a reset waits for the bytes before it to leave, it looks this often.
 constexpr int kResetPollMs = 5;
+// What the socket takes from the system while the connection reads nothing:
+// little, so that the peer's writes soon find no room.
+constexpr qint64 kHeldReadBufferBytes = 64 * 1024;
 
 class SimConnection : public QObject {
     Q_OBJECT
@@ -38,6 +41,8 @@ public:
     int id() const { return m_id; }
     // Drops the link at once; unsent bytes are lost.
     void abort();
+    // A connection that stopped reading inside a print upload reads on.
+    void resumeReading();
     // A connection to the heartbeat port: heartbeat requests (type 16) are
     // answered by default and reported with heartbeat().
     void setHeartbeat(bool heartbeat) { m_heartbeat = heartbeat; }
@@ -55,6 +60,8 @@ private:
 
     void onReadyRead();
     void onDisconnected();
+    // Reports the request frame the link closed inside, if any.
+    void reportUnfinishedFrame();
     void handleFrame(const ReceivedFrame& frame);
     void startNext();
     void writeNextPiece();
@@ -72,6 +79,12 @@ private:
     PrintCopyTable& m_printer;
     EventLog& m_log;
     FrameReader m_reader;
+    // Bytes taken from the socket but not read yet: they follow the point
+    // where an upload stopped being read.
+    QByteArray m_unread;
+    // The peer closed while the upload was not being read; the close is
+    // told once the connection has read on.
+    bool m_closeSeen = false;
     QQueue<Pending> m_queue;
     Pending m_current;
     std::unique_ptr<ReplyStream> m_stream;  // set while a reply is being sent

@@ -88,12 +88,19 @@ void FrameReader::resetFrame() {
     m_buffer.clear();
     m_frame = ReceivedFrame{};
     m_fileRemaining = 0;
+    m_heldThisFrame = false;
+}
+
+void FrameReader::holdFileAt(quint16 type, quint64 fileBytes) {
+    m_holdSet = true;
+    m_holdType = type;
+    m_holdAt = fileBytes;
 }
 
 ReaderOutput FrameReader::feed(const char* data, qint64 length) {
     ReaderOutput out;
     qint64 pos = 0;
-    while (pos < length) {
+    while (pos < length && !m_holding) {
         switch (m_state) {
             case State::Magic: {
                 m_buffer.append(data[pos++]);
@@ -168,8 +175,18 @@ ReaderOutput FrameReader::feed(const char* data, qint64 length) {
                 break;
             }
             case State::File: {
+                quint64 room = m_fileRemaining;
+                if (m_holdSet && !m_heldThisFrame && m_frame.type == m_holdType &&
+                    fileReceived() <= m_holdAt) {
+                    room = qMin(room, m_holdAt - fileReceived());
+                    if (room == 0) {
+                        m_heldThisFrame = true;
+                        m_holding = true;
+                        break;
+                    }
+                }
                 // A request's file part is never inverted, whatever its send type.
-                const qint64 take = qint64(qMin<quint64>(m_fileRemaining, quint64(length - pos)));
+                const qint64 take = qint64(qMin<quint64>(room, quint64(length - pos)));
                 m_frame.fileCrc32 = crc32Update(m_frame.fileCrc32, data + pos, take);
                 pos += take;
                 m_fileRemaining -= quint64(take);
@@ -193,6 +210,7 @@ ReaderOutput FrameReader::feed(const char* data, qint64 length) {
             }
         }
     }
+    out.consumed = pos;
     return out;
 }
 

@@ -65,6 +65,9 @@ struct BrokenFrame {
 struct ReaderOutput {
     QVector<ReceivedFrame> frames;
     QVector<BrokenFrame> broken;
+    // Bytes of the input taken; fewer than given when the reader stopped at
+    // its hold point (see holdFileAt).
+    qint64 consumed = 0;
 };
 
 // Incremental frame reader of one connection: feed it whatever arrived.
@@ -75,6 +78,21 @@ class FrameReader {
 public:
     ReaderOutput feed(const char* data, qint64 length);
 
+    // From now on, a frame of `type` whose file part has had `fileBytes`
+    // bytes stops the reader there, once for each such frame: feed() takes
+    // nothing more (its `consumed` says how far it got) until release().
+    void holdFileAt(quint16 type, quint64 fileBytes);
+    void clearHold() { m_holdSet = false; }
+    bool holding() const { return m_holding; }
+    void release() { m_holding = false; }
+
+    // A frame has begun (its magic came) and is not complete yet.
+    bool midFrame() const { return m_state != State::Magic; }
+    // What came of that frame: the header fields once they came, the file
+    // bytes so far (their count, their CRC-32).
+    const ReceivedFrame& current() const { return m_frame; }
+    quint64 fileReceived() const { return m_frame.fileLength - m_fileRemaining; }
+
 private:
     enum class State { Magic, Header, Json, File, Trailer };
     void resetFrame();
@@ -84,6 +102,11 @@ private:
     ReceivedFrame m_frame;
     quint64 m_fileRemaining = 0;
     qint64 m_stray = 0;
+    bool m_holdSet = false;
+    quint16 m_holdType = 0;
+    quint64 m_holdAt = 0;
+    bool m_heldThisFrame = false;
+    bool m_holding = false;
 };
 
 }  // namespace kozusim

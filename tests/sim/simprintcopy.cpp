@@ -43,9 +43,9 @@ bool readObject(const QJsonObject& command, const char* key, const QSet<QString>
 }  // namespace
 
 bool parsePrinterProfile(const QJsonObject& command, PrinterProfile* profile, QString* error) {
-    static const QSet<QString> keys{"cmd",           "seq",          "enable",
-                                    "queuedPolls",   "pages",        "endWith",
-                                    "silentAtQuery", "startedPolls", "startError"};
+    static const QSet<QString> keys{"cmd",        "seq",          "enable",        "queuedPolls",
+                                    "pages",      "endWith",      "silentAtQuery", "startedPolls",
+                                    "startError", "stallUploadAt"};
     if (!checkKeys(command, keys, "\"printer\"", error)) {
         return false;
     }
@@ -53,7 +53,8 @@ bool parsePrinterProfile(const QJsonObject& command, PrinterProfile* profile, QS
     if (!readInt(command, "queuedPolls", 0, kMaxPolls, &p.queuedPolls, error) ||
         !readInt(command, "startedPolls", 0, kMaxPolls, &p.startedPolls, error) ||
         !readInt(command, "pages", 0, kMaxPages, &p.pages, error) ||
-        !readInt(command, "silentAtQuery", 0, kMaxPolls, &p.silentAtQuery, error)) {
+        !readInt(command, "silentAtQuery", 0, kMaxPolls, &p.silentAtQuery, error) ||
+        !readInt(command, "stallUploadAt", 0, 0x7FFFFFFF, &p.stallUploadAt, error)) {
         return false;
     }
     if (command.contains("endWith")) {

@@ -50,6 +50,10 @@ struct PrinterProfile {
     // From its Nth state query on, the print job answers nothing (0: never).
     int silentAtQuery = 0;
 
+    // A print start's document is read up to this many bytes; then its
+    // connection reads nothing more until told to read on (-1: never).
+    int stallUploadAt = -1;
+
     // Print and copy starts are answered with this error and start nothing.
     struct StartError {
         bool set = false;
@@ -89,6 +93,13 @@ public:
     }
     // True when the request will get no answer (a print job gone silent).
     bool staysSilent(quint16 requestType, const QByteArray& json);
+    // Where a print start's upload stops being read, when it does.
+    std::optional<quint64> uploadStallAt() const {
+        if (!m_enabled || m_profile.stallUploadAt < 0) {
+            return std::nullopt;
+        }
+        return quint64(m_profile.stallUploadAt);
+    }
     // The reply to one print or copy request (send type as the request's);
     // none when the task is silent.
     std::optional<ReplyPlan> answer(quint16 requestType, quint16 sendType, const QByteArray& json,

@@ -223,6 +223,11 @@ bool SimServer::execute(const QJsonObject& command, QJsonObject* ack, QString* e
         for (SimConnection* connection : open) {
             connection->abort();
         }
+    } else if (cmd == QLatin1String("resumeReading")) {
+        const QList<SimConnection*> open = m_connections;
+        for (SimConnection* connection : open) {
+            connection->resumeReading();
+        }
     } else if (cmd == QLatin1String("closePorts")) {
         // Nothing new gets in; open connections stay as they are.
         m_server.close();

@@ -346,6 +346,55 @@ TEST_F(SimDeviceTest, PrinterChecksumsTheDocumentAndRunsItsJobs) {
     EXPECT_EQ(silent->value("answer").toString(), "silent");
 }
 
+// A device that stops taking an upload: what follows the stall point is
+// neither read nor answered until the device reads on, and a link closed
+// inside the document is told with what of it came.
+TEST_F(SimDeviceTest, PrintUploadStallsWhereAskedAndAnUnfinishedOneIsTold) {
+    ASSERT_TRUE(sim.setPrinter(kozutest::PrinterProfile().stallUploadAt(4)));
+    auto event = [this](const char* name, int from = 0) {
+        return sim.waitForEvent(
+            [name](const QJsonObject& e) { return e.value("event").toString() == name; },
+            SimDevice::kEventTimeoutMs, from);
+    };
+    // CRC-32 of "123456789" is cbf43926.
+    send(socket,
+         requestWithFile(0x0200, 0, "{}", "123456789") + requestFrame(0x0006, R"({"a":1})"));
+    const auto stalled = event("uploadStalled");
+    ASSERT_TRUE(stalled);
+    EXPECT_EQ(stalled->value("type").toInt(), 0x0200);
+    EXPECT_EQ(stalled->value("fileBytes").toInt(), 4);
+    EXPECT_TRUE(staysQuiet(socket));
+    EXPECT_TRUE(sim.receivedFrames().isEmpty());
+
+    ASSERT_TRUE(sim.resumeReading());
+    EXPECT_EQ(readFrame(socket).type, 0x8200);
+    EXPECT_EQ(readFrame(socket).type, 0x8006);
+    const auto job = event("printJob");
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->value("crc32").toString(), "cbf43926");
+
+    // The next upload stalls too; the client gives up inside the document
+    // (20 bytes announced, 9 sent). Its close is seen once the device reads
+    // on.
+    QByteArray cut = requestWithFile(0x0200, 0, "{}", QByteArray(20, 'x'));
+    cut.chop(2 + 20);
+    const int afterFirst = int(sim.events().size());
+    send(socket, cut + "123456789");
+    ASSERT_TRUE(event("uploadStalled", afterFirst));
+    socket.abort();
+    EXPECT_FALSE(sim.waitForEvent(
+        [](const QJsonObject& e) { return e.value("event").toString() == "close"; }, kQuietMs));
+    ASSERT_TRUE(sim.resumeReading());
+    const auto unfinished = event("unfinishedFrame");
+    ASSERT_TRUE(unfinished);
+    EXPECT_EQ(unfinished->value("type").toInt(), 0x0200);
+    EXPECT_EQ(unfinished->value("fileLength").toInt(), 20);
+    EXPECT_EQ(unfinished->value("fileReceived").toInt(), 9);
+    EXPECT_EQ(unfinished->value("fileCrc32").toString(), "cbf43926");
+    EXPECT_TRUE(event("close"));
+    EXPECT_EQ(sim.receivedFrames(0x0200).size(), 1);
+}
+
 TEST_F(SimDeviceTest, CopierStartsAndSteersItsJobs) {
     ASSERT_TRUE(sim.setPrinter(kozutest::PrinterProfile()));
     send(socket, requestFrame(0x0100, R"({"Copies":1})"));

@@ -29,6 +29,9 @@ public:
     }
     // From its Nth state query on, the print job answers nothing.
     PrinterProfile& silentAtQuery(int n) { return set("silentAtQuery", n); }
+    // A print start's document is read up to `bytes`; then its connection
+    // reads nothing more until SimDevice::resumeReading().
+    PrinterProfile& stallUploadAt(int bytes) { return set("stallUploadAt", bytes); }
     // Print and copy starts are answered with this error.
     PrinterProfile& startError(int code, const QString& description = QString(),
                                const QString& details = QString()) {

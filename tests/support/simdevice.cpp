@@ -184,6 +184,10 @@ bool SimDevice::closeConnections() {
     return command({{"cmd", "closeConnections"}});
 }
 
+bool SimDevice::resumeReading() {
+    return command({{"cmd", "resumeReading"}});
+}
+
 bool SimDevice::setScanner(const ScannerProfile& profile) {
     return command(profile.toCommand());
 }

@@ -70,6 +70,8 @@ public:
     bool clearRules();
     // Drops every open connection at once.
     bool closeConnections();
+    // Connections that stopped reading inside a print upload read on.
+    bool resumeReading();
     // The device goes away: its process ends, its connections and ports
     // close. Nothing answers at its address afterwards.
     void stop();

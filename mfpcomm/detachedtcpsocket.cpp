@@ -3,6 +3,9 @@
 #include <QElapsedTimer>
 #include <QNetworkProxy>
 
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 
 #include "kozumfpexchangebound.h"
@@ -61,6 +64,27 @@ bool DetachedTcpSocket::connectTo(const QString& host, int port, int waitMs) {
 void DetachedTcpSocket::close() {
     if (isConnected()) {
         m_socket->flush();
+    }
+    m_socket->abort();
+}
+
+qint64 DetachedTcpSocket::unsent() const {
+    qint64 queued = m_socket->bytesToWrite();
+    const qintptr descriptor = m_socket->socketDescriptor();
+    int inSystem = 0;
+    if (descriptor >= 0 && ioctl(int(descriptor), TIOCOUTQ, &inSystem) == 0 && inSystem > 0) {
+        queued += inSystem;
+    }
+    return queued;
+}
+
+void DetachedTcpSocket::reset() {
+    const qintptr descriptor = m_socket->socketDescriptor();
+    if (descriptor >= 0) {
+        // Lingering for no time makes the close drop what the system still
+        // holds to send and reset the link, instead of sending it on.
+        const linger atOnce{1, 0};
+        setsockopt(int(descriptor), SOL_SOCKET, SO_LINGER, &atOnce, sizeof atOnce);
     }
     m_socket->abort();
 }

@@ -33,6 +33,10 @@ public:
     // closing never waits on a peer that stopped reading (an exchange
     // already waited for it, bounded, before it failed).
     void close();
+    // Abortive close: output not yet taken by the peer is thrown away, in
+    // the program and in the system, and the peer sees the link reset. For
+    // a link whose last request must never reach the device whole.
+    void reset();
 
     // Bytes already received, without waiting.
     qint64 available() const { return m_socket->bytesAvailable(); }
@@ -46,8 +50,9 @@ public:
     // for the peer to take some. -1 when the socket refuses or the peer
     // takes nothing in time.
     qint64 write(const char* data, qint64 length, int waitMs);
-    // Bytes written and not yet handed to the system.
-    qint64 unsent() const { return m_socket->bytesToWrite(); }
+    // Bytes written that the peer has not taken yet: those not handed to
+    // the system, and those the system holds unsent or unacknowledged.
+    qint64 unsent() const;
     bool isReadable() const { return m_socket->isReadable(); }
     bool isConnected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
 

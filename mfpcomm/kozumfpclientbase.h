@@ -27,10 +27,13 @@ public:
     virtual bool ConnectDevice() = 0;
     // True when the link is closed.
     virtual bool Disconect() = 0;
+    // Closes the link at once, throwing away what the device has not taken
+    // yet; a link whose writes are done when WriteData returns just closes.
+    virtual void dropAtOnce() { Disconect(); }
     virtual bool waitForReadyRead() = 0;
     // Timing values; each transport says which of the three it uses.
     virtual void setTimeOut(int first, int second, int third) = 0;
-    // True while bytes that WriteData took have not left for the device yet
+    // True while bytes that WriteData took have not reached the device yet
     // (a network link queues them and sends them while it waits). A link
     // whose writes are done when WriteData returns has none.
     virtual bool hasUnsentBytes() const { return false; }

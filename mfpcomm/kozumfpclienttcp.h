@@ -16,6 +16,7 @@ public:
     QByteArray ReadData(qint64 max) override;
     bool ConnectDevice() override;
     bool Disconect() override;
+    void dropAtOnce() override { m_socket.reset(); }
     bool waitForReadyRead() override;
     // Only the first value is used: the connect and read wait in ms.
     void setTimeOut(int waitMs, int, int) override { m_waitMs = waitMs; }

@@ -22,6 +22,7 @@ public:
     QByteArray ReadData(qint64 max) override;
     bool ConnectDevice() override;
     bool Disconect() override;
+    void dropAtOnce() override { m_socket.reset(); }
     bool waitForReadyRead() override;
     // Only the first value is used: the current wait in ms.
     void setTimeOut(int waitMs, int, int) override { m_currentWaitMs = waitMs; }

@@ -105,7 +105,7 @@ void KozuMfpClinet::dropLink() {
     KOZU_COMM_WARN("the link is dropped; the next request opens a new one");
     tavikEndStream();
     m_carriedOver.clear();
-    m_transport->Disconect();
+    m_transport->dropAtOnce();
     m_transport->connected = false;
     m_linkDropped = true;
 }

@@ -484,58 +484,69 @@ bool isEvent(const QJsonObject& e, const char* name, int conn) {
 // A device that stops taking a print upload for longer than the link's write
 // bound fails the print. The session's next request then goes out on a new
 // link, whole, and the document the device had begun to take gets no byte of
-// it, also when the device reads on (on both network links).
+// it, also when the device reads on (on both network links). A document that
+// this side's queues took whole is not sent on behind the caller's back
+// either: the print was told as failed, so the device never gets all of it.
 TEST(PrintFile, AnUploadTheDeviceStopsTakingLeavesTheNextRequestANewLink) {
-    QTemporaryDir folder;
+    struct Case {
+        const char* name;
+        int side;  // of the document's picture
+    };
     // More than the peer's and this side's socket buffers and the session's
-    // queue hold together.
-    const Document doc = writePdf(folder.filePath("big.pdf"), 3000);
-    ASSERT_GT(doc.size, 24 * 1000 * 1000);
-    QFile file(doc.path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    constexpr int kStallAt = 1000 * 1000;
-    for (const int deviceType : {0, 2}) {
-        SCOPED_TRACE(deviceType == 0 ? "plain link" : "Tavik link");
-        PrintSim t(PrinterProfile().stallUploadAt(kStallAt), 0, deviceType);
-        ASSERT_TRUE(t.ready);
-        // The write bound: how long a write waits for the device to take bytes.
-        t.session.setTimeOutMs(kShortWaitMs, 0, 0);
-        KozuMfpPrintStartParam param = printParam("pdf", "big.pdf");
-        EXPECT_FALSE(PrintResult(t.session.PrintFile(&param, doc.path)));
-        const auto stalled = t.sim.waitForEvent(
-            [](const QJsonObject& e) { return e.value("event").toString() == "uploadStalled"; });
-        ASSERT_TRUE(stalled);
-        const int printLink = stalled->value("conn").toInt();
+    // queue hold together, so a write fails; and one that those queues take
+    // whole, so every write succeeds.
+    const Case cases[] = {{"write cut short", 3000}, {"queued whole", 800}};
+    constexpr int kStallAt = 64 * 1000;
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        const Document doc = writePdf(folder.filePath("big.pdf"), c.side);
+        QFile file(doc.path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        for (const int deviceType : {0, 2}) {
+            SCOPED_TRACE(std::string(c.name) + (deviceType == 0 ? ", plain link" : ", Tavik link"));
+            PrintSim t(PrinterProfile().stallUploadAt(kStallAt), 0, deviceType);
+            ASSERT_TRUE(t.ready);
+            // The write bound: how long a write waits for the device to take bytes.
+            t.session.setTimeOutMs(kShortWaitMs, 0, 0);
+            KozuMfpPrintStartParam param = printParam("pdf", "big.pdf");
+            EXPECT_FALSE(PrintResult(t.session.PrintFile(&param, doc.path)));
+            const auto stalled = t.sim.waitForEvent([](const QJsonObject& e) {
+                return e.value("event").toString() == "uploadStalled";
+            });
+            ASSERT_TRUE(stalled);
+            const int printLink = stalled->value("conn").toInt();
 
-        const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
-            t.session.GetDeviceState("", true));
-        EXPECT_TRUE(state && state->IsSuccess());
-        const QVector<QJsonObject> asked = t.sim.receivedFrames(KozuMfpMsgDeviceState);
-        EXPECT_EQ(asked.size(), 1);
-        for (const QJsonObject& frame : asked) {
-            EXPECT_NE(frame.value("conn").toInt(), printLink);
-            EXPECT_TRUE(frame.value("trailerOk").toBool());
-            EXPECT_EQ(frame.value("answer").toString(), "default");
-        }
+            const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
+                t.session.GetDeviceState("", true));
+            EXPECT_TRUE(state && state->IsSuccess());
+            const QVector<QJsonObject> asked = t.sim.receivedFrames(KozuMfpMsgDeviceState);
+            EXPECT_EQ(asked.size(), 1);
+            for (const QJsonObject& frame : asked) {
+                EXPECT_NE(frame.value("conn").toInt(), printLink);
+                EXPECT_TRUE(frame.value("trailerOk").toBool());
+                EXPECT_EQ(frame.value("answer").toString(), "default");
+            }
 
-        // The device reads on: what it gets of the document is the
-        // document's own beginning.
-        ASSERT_TRUE(t.sim.resumeReading());
-        t.session.Disconect();
-        const auto unfinished = t.sim.waitForEvent(
-            [printLink](const QJsonObject& e) { return isEvent(e, "unfinishedFrame", printLink); });
-        ASSERT_TRUE(unfinished);
-        EXPECT_EQ(unfinished->value("type").toInt(), KozuMfpMsgPrintStart);
-        const qint64 received = qint64(unfinished->value("fileReceived").toDouble());
-        EXPECT_GE(received, kStallAt);
-        EXPECT_LT(received, doc.size);
-        const uLong prefixCrc =
-            crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.constData()),
-                  uInt(qMin<qint64>(received, bytes.size())));
-        EXPECT_EQ(unfinished->value("fileCrc32").toString(), crcText(quint32(prefixCrc)));
-        for (const QJsonObject& e : t.sim.events()) {
-            EXPECT_NE(e.value("event").toString(), "printJob");
+            // The device reads on: what it gets of the document is the
+            // document's own beginning.
+            ASSERT_TRUE(t.sim.resumeReading());
+            t.session.Disconect();
+            const auto unfinished = t.sim.waitForEvent([printLink](const QJsonObject& e) {
+                return isEvent(e, "unfinishedFrame", printLink);
+            });
+            ASSERT_TRUE(unfinished);
+            EXPECT_EQ(unfinished->value("type").toInt(), KozuMfpMsgPrintStart);
+            const qint64 received = qint64(unfinished->value("fileReceived").toDouble());
+            EXPECT_GE(received, kStallAt);
+            EXPECT_LT(received, doc.size);
+            const uLong prefixCrc =
+                crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.constData()),
+                      uInt(qMin<qint64>(received, bytes.size())));
+            EXPECT_EQ(unfinished->value("fileCrc32").toString(), crcText(quint32(prefixCrc)));
+            for (const QJsonObject& e : t.sim.events()) {
+                EXPECT_NE(e.value("event").toString(), "printJob");
+            }
         }
     }
 }

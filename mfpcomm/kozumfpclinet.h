@@ -193,8 +193,7 @@ private:
     KOZUMFPCOMM_HIDDEN std::unique_ptr<kozu::tavik::Source> tavikSource();
     KOZUMFPCOMM_HIDDEN KozuMfpMessage* readTavikReply(ReadMode mode);
     // Reads the parts of a file that follow its first one, until the
-    // device's frame without a file part; `file` null: the parts are read
-    // and dropped (the file part of another reply).
+    // device's frame without a file part.
     KOZUMFPCOMM_HIDDEN KozuMfpMessage* tavikReceiveFile(
         kozu::tavik::Source& source, std::unique_ptr<kozu::replyfile::ReplyFile> file,
         qint64 written, quint16 wireType, QByteArray json, ReadMode mode);

@@ -61,8 +61,19 @@ KozuMfpMessage* KozuMfpClinet::readTavikReply(ReadMode mode) {
         }
         return nullptr;
     }
-    if (reader.state() != frame::FrameReader::State::FilePart) {
-        const tavik::Status rest = tavik::readRest(*source, reader, nullptr, {});
+    const bool filePart = reader.state() == frame::FrameReader::State::FilePart;
+    if (!filePart || reader.type() != tavik::kWireFilePart) {
+        // Only a get-file reply brings a file: another reply's file part is
+        // read off the link by its length and dropped, so that it never lands
+        // in anyone's folder, and the reply is taken as it is.
+        if (filePart) {
+            KOZU_COMM_INFO("start get file data");
+            KOZU_COMM_WARN("reply type {:#x} carries {} file bytes; they are dropped",
+                           reader.type(), reader.fileLength());
+        }
+        tavik::ReadLimits limits;
+        limits.cancel = &m_cancel;
+        const tavik::Status rest = tavik::readRest(*source, reader, nullptr, limits);
         if (rest != tavik::Status::Ok) {
             KOZU_COMM_ERROR("tavik reply frame {}, header {}", tavik::statusText(rest),
                             hex(reader.header()));
@@ -76,21 +87,14 @@ KozuMfpMessage* KozuMfpClinet::readTavikReply(ReadMode mode) {
     }
 
     KOZU_COMM_INFO("start get file data");
-    std::unique_ptr<ReplyFile> file;
-    if (reader.type() != tavik::kWireFilePart) {
-        // Only a get-file reply brings a file: another reply's file part is
-        // read off the link and dropped, so that it never lands in anyone's
-        // folder.
-        KOZU_COMM_WARN("reply type {:#x} carries a file part; it is dropped", reader.type());
-    } else if (m_scanFolder.isEmpty()) {
+    if (m_scanFolder.isEmpty()) {
         KOZU_COMM_ERROR("reply carries a file but no scan folder is set");
         return tavikReadFailed(kozu::replyfile::kTempFileFailed);
-    } else {
-        file = std::make_unique<ReplyFile>(m_scanFolder);
-        if (!file->open()) {
-            KOZU_COMM_ERROR("cannot create {}", file->path());
-            return tavikReadFailed(kozu::replyfile::kTempFileFailed, file->systemError());
-        }
+    }
+    auto file = std::make_unique<ReplyFile>(m_scanFolder);
+    if (!file->open()) {
+        KOZU_COMM_ERROR("cannot create {}", file->path());
+        return tavikReadFailed(kozu::replyfile::kTempFileFailed, file->systemError());
     }
     if (m_winUsbLink) {
         KOZU_COMM_TRACE().noquote().nospace() << now() << "tavik start get file data";

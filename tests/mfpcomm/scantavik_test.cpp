@@ -3,6 +3,7 @@
 // scan is cancelled.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "kozumfpclienttcptavik.h"
 #include "kozumfpexchangebound.h"
 #include "kozumfpprotocol.h"
 #include "kozumfptavikstream.h"
@@ -501,6 +503,41 @@ TEST(TavikScan, AStalledStreamFailsAtTheDeadline) {
          KozuMfpErrGetFile,
          true},
     });
+}
+
+// A scan start reply that carries a file part: the part is read off by its
+// length and dropped, and the scan goes on at once, never waiting for more
+// of it or reading the start reply anew.
+TEST(TavikScan, AStartReplyWithAFilePartIsReadOffAndTheScanGoesOn) {
+    // The link's time limit; the old road waited for it twice.
+    constexpr int kLinkMs = 4000;
+    for (const bool multi : {false, true}) {
+        SCOPED_TRACE(multi ? "multi" : "single");
+        ScanSim t(ScannerProfile().pages(2).tavik(
+                      {{"multi", multi}, {"partBytes", 3000}, {"startFileBytes", 20000}}),
+                  multi ? 1 : 0, multi ? kTavikMulti : kTavik);
+        ASSERT_TRUE(t.ready);
+        auto* link = dynamic_cast<KozuMfpClientTcpTavik*>(t.session.transport());
+        ASSERT_NE(link, nullptr);
+        link->setTotalReadLimitMs(kLinkMs);
+        QElapsedTimer clock;
+        clock.start();
+        Scan scan(t, "jpeg", "scan_number");
+        EXPECT_LT(clock.elapsed(), 2 * kLinkMs);
+        ASSERT_TRUE(scan.result);
+        EXPECT_EQ(scan.result->ErrorCode, 0) << scan.result->ToJson().toStdString();
+        expectSameBytes(t.sim, scan.files);
+        EXPECT_EQ(entriesIn(t.dir()), QStringList({"scan_0001.jpg", "scan_0002.jpg"}))
+            << "nothing of the start reply's part";
+        // One link throughout: it was never opened anew.
+        int opened = 0;
+        for (const QJsonObject& e : t.sim.events()) {
+            opened += e.value("event").toString() == "open" ? 1 : 0;
+        }
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgScanStart).size(), 1);
+        EXPECT_TRUE(t.sim.receivedFrames(KozuMfpMsgScanCancel).isEmpty());
+    }
 }
 
 TEST(TavikScan, CancelFromTheClientEndsARunningStream) {

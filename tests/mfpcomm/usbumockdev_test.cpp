@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -273,12 +274,24 @@ void tavikFile(UrbScript& script, const QByteArray& file, const QByteArray& json
 
 // Whole Tavik scans over the real libusb: the scan start, then the files,
 // one request each (single-file mode) or all in one stream (multi-file
-// mode, device type 4).
+// mode, device type 4). A start reply that carries a file part of its own
+// has that part dropped, and the scan goes on at once.
 TEST(LibusbUnderUmockdev, TavikScansSingleAndMultiFile) {
     ASSERT_TRUE(kozutest::UmockdevBed::inMockEnvironment())
         << "run this program through umockdev-wrapper";
-    for (const bool multi : {false, true}) {
-        SCOPED_TRACE(multi ? "multi-file" : "single-file");
+    // The link's time limit in the cases with a start file part (the old
+    // road waited for it while reading the start reply).
+    constexpr int kLinkMs = 2000;
+    const struct {
+        bool multi;
+        bool startPart;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        const bool multi = c.multi;
+        SCOPED_TRACE(QStringLiteral("%1%2")
+                         .arg(multi ? "multi-file" : "single-file",
+                              c.startPart ? ", start reply with a file part" : "")
+                         .toStdString());
         kozutest::UmockdevBed bed;
         std::string error;
         ASSERT_TRUE(bed.addDevices(deviceDescription(), &error)) << error;
@@ -297,7 +310,8 @@ TEST(LibusbUnderUmockdev, TavikScansSingleAndMultiFile) {
         UrbScript script;
         request(script, 0x0300, param.ToJson().toUtf8());
         script.in(30720, kozutest::replyFrame(
-                             0x8300, R"({"ErrorCode":0,"TaskId":"T1","FileName":"SCAN0001"})"));
+                             0x8300, R"({"ErrorCode":0,"TaskId":"T1","FileName":"SCAN0001"})",
+                             c.startPart ? pageBytes(9000, 17) : QByteArray()));
         for (int i = 0; i < pages.size(); ++i) {
             if (!multi || i == 0) {
                 request(script, 0x0305, getFile.ToJson().toUtf8());
@@ -324,10 +338,14 @@ TEST(LibusbUnderUmockdev, TavikScansSingleAndMultiFile) {
         KozuMfpClinet session("206D&0231", "linuxUsbKozu", 0, 0, multi ? 4 : 2, {});
         ASSERT_TRUE(session.isLibusbLink());
         ASSERT_EQ(session.isMultiScan(), multi);
+        session.setTimeOutMs(5, 0, kLinkMs);
         ASSERT_TRUE(session.ConnectDevice());
         QVector<QString> files;
+        QElapsedTimer clock;
+        clock.start();
         const std::unique_ptr<KozuMfpGetFileResult> result(
             session.ScanFile(&param, scanDir.path(), files));
+        EXPECT_LT(clock.elapsed(), 2 * kLinkMs);
         ASSERT_TRUE(result);
         EXPECT_EQ(result->ErrorCode, 0) << result->ToJson().toStdString();
         const QStringList names =

@@ -204,12 +204,15 @@ private:
     KOZUMFPCOMM_HIDDEN std::unique_ptr<kozu::tavik::Source> tavikSource();
     KOZUMFPCOMM_HIDDEN KozuMfpMessage* readTavikReply(ReadMode mode);
     // Reads the parts of a file that follow its first one, until the
-    // device's frame without a file part; `file` null: the parts are read
-    // and dropped (the file part of another reply).
+    // device's frame without a file part. A link that gives nothing more
+    // where the next part or that frame should begin ends a file whose
+    // stated "FileSize" (above 0) has come whole; any other file fails.
     KOZUMFPCOMM_HIDDEN KozuMfpMessage* tavikReceiveFile(
         kozu::tavik::Source& source, std::unique_ptr<kozu::replyfile::ReplyFile> file,
         qint64 written, quint16 wireType, QByteArray json, ReadMode mode);
-    // Reads what follows a file: false when the stream broke there.
+    // Reads what follows a file: false when the stream broke there
+    // (m_tavikLinkEnded: the link gave nothing where the next frame should
+    // begin).
     KOZUMFPCOMM_HIDDEN bool tavikReadFollowing(kozu::tavik::Source& source, ReadMode mode);
     // A read of the stream failed: the link is opened anew and the failure
     // reply returned.
@@ -249,6 +252,10 @@ private:
     // The stream broke right after the file last received (the link was
     // opened anew): the file is whole, the scan is not.
     bool m_tavikBroken = false;
+    // ... and it broke because the link gave nothing more where the next
+    // frame should begin (closed, reset or stalled), not on a bad frame,
+    // after a file that came with every byte of its stated "FileSize".
+    bool m_tavikLinkEnded = false;
     // The link was dropped (dropLink) and not opened since.
     bool m_linkDropped = false;
     std::atomic<bool> m_cancel{false};

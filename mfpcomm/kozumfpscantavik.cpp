@@ -72,6 +72,7 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
     KOZU_COMM_INFO("tavik scan file");
     tavikEndStream();
     m_tavikBroken = false;
+    m_tavikLinkEnded = false;
     setScanTaskID(start.TaskId);
     if (param->FileName.isEmpty()) {
         param->FileName = QStringLiteral("temp");
@@ -184,6 +185,7 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
             reply.reset(Request(&request));
         }
         const bool brokenAfter = std::exchange(m_tavikBroken, false);
+        const bool linkEndedAfter = std::exchange(m_tavikLinkEnded, false);
         if (m_cancel.load()) {
             return cancelled(!reply);
         }
@@ -279,8 +281,18 @@ KozuMfpGetFileResult* KozuMfpClinet::ScanFileTavikModle(KozuMfpScanStartResult s
         }
         if (brokenAfter) {
             // The file is whole, but the stream broke right after it.
+            const bool lastOfSingle = !m_multiScan && received && result->FileCount == 1;
             if (received) {
                 last = std::move(result);
+            }
+            if (linkEndedAfter && lastOfSingle) {
+                // The link ended where the device would have closed the reply
+                // of the last file: a single-file scan ends with that file, and
+                // every file came whole. (A multi-file scan ends only with the
+                // device's end frame.)
+                KOZU_COMM_WARN("tavik link ended after the last file");
+                KOZU_COMM_INFO("tavik scan finish....");
+                break;
             }
             return streamFailed(QString(), QLatin1String(kStreamBroken));
         }

@@ -10,6 +10,7 @@
 #include "kozumfpframe.h"
 #include "kozumfpreplyfile.h"
 #include "kozumfptavikstream.h"
+#include "kozuutil.h"
 
 namespace {
 
@@ -27,6 +28,16 @@ QString hex(const QByteArray& bytes) {
 
 QString now() {
     return QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+}
+
+// The parts' JSON states a "FileSize" above 0 and exactly that many bytes
+// came.
+bool wholeByItsSize(const QByteArray& json, qint64 received) {
+    bool stated = false;
+    const qint64 size =
+        KozuUtil::ParseJsonValue(QString::fromUtf8(json), QStringLiteral("FileSize"))
+            .toLongLong(&stated);
+    return stated && size > 0 && size == received;
 }
 
 // How the stream's log lines name its road: a multi-file stream or a single
@@ -61,8 +72,19 @@ KozuMfpMessage* KozuMfpClinet::readTavikReply(ReadMode mode) {
         }
         return nullptr;
     }
-    if (reader.state() != frame::FrameReader::State::FilePart) {
-        const tavik::Status rest = tavik::readRest(*source, reader, nullptr, {});
+    const bool filePart = reader.state() == frame::FrameReader::State::FilePart;
+    if (!filePart || reader.type() != tavik::kWireFilePart) {
+        // Only a get-file reply brings a file: another reply's file part is
+        // read off the link by its length and dropped, so that it never lands
+        // in anyone's folder, and the reply is taken as it is.
+        if (filePart) {
+            KOZU_COMM_INFO("start get file data");
+            KOZU_COMM_WARN("reply type {:#x} carries {} file bytes; they are dropped",
+                           reader.type(), reader.fileLength());
+        }
+        tavik::ReadLimits limits;
+        limits.cancel = &m_cancel;
+        const tavik::Status rest = tavik::readRest(*source, reader, nullptr, limits);
         if (rest != tavik::Status::Ok) {
             KOZU_COMM_ERROR("tavik reply frame {}, header {}", tavik::statusText(rest),
                             hex(reader.header()));
@@ -76,21 +98,14 @@ KozuMfpMessage* KozuMfpClinet::readTavikReply(ReadMode mode) {
     }
 
     KOZU_COMM_INFO("start get file data");
-    std::unique_ptr<ReplyFile> file;
-    if (reader.type() != tavik::kWireFilePart) {
-        // Only a get-file reply brings a file: another reply's file part is
-        // read off the link and dropped, so that it never lands in anyone's
-        // folder.
-        KOZU_COMM_WARN("reply type {:#x} carries a file part; it is dropped", reader.type());
-    } else if (m_scanFolder.isEmpty()) {
+    if (m_scanFolder.isEmpty()) {
         KOZU_COMM_ERROR("reply carries a file but no scan folder is set");
         return tavikReadFailed(kozu::replyfile::kTempFileFailed);
-    } else {
-        file = std::make_unique<ReplyFile>(m_scanFolder);
-        if (!file->open()) {
-            KOZU_COMM_ERROR("cannot create {}", file->path());
-            return tavikReadFailed(kozu::replyfile::kTempFileFailed, file->systemError());
-        }
+    }
+    auto file = std::make_unique<ReplyFile>(m_scanFolder);
+    if (!file->open()) {
+        KOZU_COMM_ERROR("cannot create {}", file->path());
+        return tavikReadFailed(kozu::replyfile::kTempFileFailed, file->systemError());
     }
     if (m_winUsbLink) {
         KOZU_COMM_TRACE().noquote().nospace() << now() << "tavik start get file data";
@@ -119,6 +134,8 @@ KozuMfpMessage* KozuMfpClinet::tavikReceiveFile(tavik::Source& source,
                                                 quint16 wireType, QByteArray json, ReadMode mode) {
     tavik::ReadLimits limits;
     limits.cancel = &m_cancel;
+    // The link closed, reset or stalled where the next frame should begin.
+    bool linkEnded = false;
     // Parts until a frame without one: only the device ends a file. The
     // JSON of the last part names the file (every part of a file carries it).
     for (;;) {
@@ -134,6 +151,15 @@ KozuMfpMessage* KozuMfpClinet::tavikReceiveFile(tavik::Source& source,
                 KOZU_COMM_INFO("tavik multi scan get next file");
             } else if (m_lastMessageType == tavik::kStreamEnded) {
                 KOZU_COMM_INFO("tavik multi scan finish");
+            }
+            if (file && wholeByItsSize(json, written)) {
+                // Every byte the device said the file has came: the file is
+                // whole, though its end frame never came.
+                KOZU_COMM_WARN(
+                    "tavik link ended after all {} bytes of the file, before its end frame",
+                    written);
+                linkEnded = true;
+                break;
             }
             // Cut, reset or stalled between two parts: the file is not whole.
             KOZU_COMM_ERROR("tavik stream stopped after {} bytes, before the end of its file",
@@ -186,16 +212,28 @@ KozuMfpMessage* KozuMfpClinet::tavikReceiveFile(tavik::Source& source,
     } else {
         named = reply.release();  // a file part of another reply goes with `file`
     }
-    if (mode != ReadMode::OnlyRead && named->type != 0 && !tavikReadFollowing(source, mode)) {
+    if (named->type != 0 && linkEnded) {
+        // Whatever of the stream may still come is dropped with the link.
+        tavikResetLink();
+        if (mode != ReadMode::OnlyRead) {
+            m_tavikBroken = true;
+            m_tavikLinkEnded = true;
+        }
+    } else if (mode != ReadMode::OnlyRead && named->type != 0 &&
+               !tavikReadFollowing(source, mode)) {
         // The file is whole; the stream after it is not.
         tavikResetLink();
         m_tavikBroken = true;
+        // The link's end counts as the end of the reply only after a file
+        // that came with every byte of its stated size.
+        m_tavikLinkEnded = m_tavikLinkEnded && wholeByItsSize(json, written);
     }
     KOZU_COMM_TRACE() << "do clean tmpArray";
     return named;
 }
 
 bool KozuMfpClinet::tavikReadFollowing(tavik::Source& source, ReadMode mode) {
+    m_tavikLinkEnded = false;
     if (!m_multiScan) {
         // The device closes each reply of a single-file scan with one more
         // frame.
@@ -208,6 +246,7 @@ bool KozuMfpClinet::tavikReadFollowing(tavik::Source& source, ReadMode mode) {
         const tavik::Status status = tavik::readFrame(source, closing, nullptr, {});
         if (status != tavik::Status::Ok) {
             KOZU_COMM_ERROR("tavik reply not closed: {}", tavik::statusText(status));
+            m_tavikLinkEnded = status == tavik::Status::Nothing;
             return false;
         }
         return true;
@@ -228,6 +267,7 @@ bool KozuMfpClinet::tavikReadFollowing(tavik::Source& source, ReadMode mode) {
     if (head != tavik::Status::Ok) {
         if (head == tavik::Status::Nothing) {
             KOZU_COMM_WARN("tavik win usb multi scan physical button cacel get data null is cacel");
+            m_tavikLinkEnded = true;
         }
         // Nothing, or not a frame, where the next frame should begin: the
         // stream was cut there (the panel button sends a frame of its own).

@@ -3,6 +3,7 @@
 // scan is cancelled.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "kozumfpclienttcptavik.h"
 #include "kozumfpexchangebound.h"
 #include "kozumfpprotocol.h"
 #include "kozumfptavikstream.h"
@@ -370,6 +372,10 @@ struct BreakCase {
     int code;
     bool cancelSent;  // the device hears 0x304
     bool multiOnly = false;
+    // Single-file mode: the last file came whole, which ends such a scan:
+    // it succeeds with all three files and sends no cancel, whatever the
+    // fields above say for multi-file mode.
+    bool singleEndsWhole = false;
 };
 
 // Runs each case as a single-file and as a multi-file scan of three pages.
@@ -384,16 +390,20 @@ void runBreakCases(const std::vector<BreakCase>& cases) {
             QJsonObject tavik = c.tavik;
             tavik.insert("multi", multi);
             tavik.insert("partBytes", 3000);
+            const bool endsWhole = c.singleEndsWhole && !multi;
+            const int code = endsWhole ? 0 : c.code;
+            const int kept = endsWhole ? 3 : c.kept;
             ScanSim t(ScannerProfile().pages(3).tavik(tavik), 0, multi ? kTavikMulti : kTavik);
             ASSERT_TRUE(t.ready);
             Scan scan(t, "jpeg", "scan_number");
             ASSERT_TRUE(scan.result);
-            EXPECT_EQ(scan.result->ErrorCode, c.code) << scan.result->ToJson().toStdString();
-            expectWholeFilesOnly(t, scan.files, c.kept);
-            if (c.code == KozuMfpErrPagesMissing && !scan.files.isEmpty()) {
+            EXPECT_EQ(scan.result->ErrorCode, code) << scan.result->ToJson().toStdString();
+            expectWholeFilesOnly(t, scan.files, kept);
+            if ((code == 0 || code == KozuMfpErrPagesMissing) && !scan.files.isEmpty()) {
                 EXPECT_EQ(scan.result->FileName, scan.files.last());
             }
-            EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgScanCancel).size(), c.cancelSent ? 1 : 0);
+            EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgScanCancel).size(),
+                      c.cancelSent && !endsWhole ? 1 : 0);
             EXPECT_EQ(t.session.lastMessageType(), 0);
             // Nothing of the broken stream is left on the link.
             const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
@@ -403,10 +413,10 @@ void runBreakCases(const std::vector<BreakCase>& cases) {
     }
 }
 
-// A file ends only where the device ends it: a stream cut or reset inside a
-// file, at a file boundary or with a bad trailer there is a failed read; the
-// files that came whole stay listed, and fewer than announced is its own
-// failure.
+// A file ends only where the device ends it, or where the link ends after
+// every byte of its stated size: a stream cut or reset inside a file, at a
+// file boundary or with a bad trailer there is a failed read; the files that
+// came whole stay listed, and fewer than announced is its own failure.
 TEST(TavikScan, AStreamThatBreaksFailsAndListsOnlyWholeFiles) {
     runBreakCases({
         {"last file, closed between two parts",
@@ -419,8 +429,18 @@ TEST(TavikScan, AStreamThatBreaksFailsAndListsOnlyWholeFiles) {
          2,
          KozuMfpErrPagesMissing,
          true},
-        {"last file, closed before its end frame",
-         {{"breakAt", breakAt(3, "end", "close")}},
+        {"last file without a stated size, closed before its end frame",
+         {{"statesFileSize", false}, {"breakAt", breakAt(3, "end", "close")}},
+         2,
+         KozuMfpErrPagesMissing,
+         true},
+        {"last file without a stated size, closed after its end frame",
+         {{"statesFileSize", false}, {"breakAt", breakAt(3, "after", "close")}},
+         3,
+         KozuMfpErrGetFile,
+         true},
+        {"second file, closed before its end frame",
+         {{"breakAt", breakAt(2, "end", "close")}},
          2,
          KozuMfpErrPagesMissing,
          true},
@@ -443,11 +463,6 @@ TEST(TavikScan, AStreamThatBreaksFailsAndListsOnlyWholeFiles) {
          {{"breakAt", breakAt(1, "after", "badTrailer")}},
          1,
          KozuMfpErrPagesMissing,
-         true},
-        {"after the last file, closed",
-         {{"breakAt", breakAt(3, "after", "close")}},
-         3,
-         KozuMfpErrGetFile,
          true},
         {"next file announces 1 GiB and is cut",
          {{"breakAt",
@@ -501,6 +516,65 @@ TEST(TavikScan, AStalledStreamFailsAtTheDeadline) {
          KozuMfpErrGetFile,
          true},
     });
+}
+
+// The last file came whole (every byte of its "FileSize") and then the link
+// closed, reset or stalled where the device would close the file or the
+// reply: a single-file scan ends with that file (whose FileCount is 1) and
+// succeeds. A multi-file scan ends only with the device's end frame: it
+// fails, with every file listed.
+TEST(TavikScan, AWholeLastFileEndsASingleFileScanWhereverTheLinkEnds) {
+    auto whole = [](const char* what, const char* at, const char* how) {
+        BreakCase c{what, {{"breakAt", breakAt(3, at, how)}}, 3, KozuMfpErrGetFile, true};
+        c.singleEndsWhole = true;
+        return c;
+    };
+    runBreakCases({
+        whole("closed before its end frame", "end", "close"),
+        whole("reset before its end frame", "end", "reset"),
+        whole("closed after its end frame", "after", "close"),
+        whole("reset after its end frame", "after", "reset"),
+    });
+    const ShortDeadline deadline(kStallDeadlineMs);
+    runBreakCases({
+        whole("stalled before its end frame", "end", "stall"),
+        whole("stalled after its end frame", "after", "stall"),
+    });
+}
+
+// A scan start reply that carries a file part: the part is read off by its
+// length and dropped, and the scan goes on at once, never waiting for more
+// of it or reading the start reply anew.
+TEST(TavikScan, AStartReplyWithAFilePartIsReadOffAndTheScanGoesOn) {
+    // The link's time limit; the old road waited for it twice.
+    constexpr int kLinkMs = 4000;
+    for (const bool multi : {false, true}) {
+        SCOPED_TRACE(multi ? "multi" : "single");
+        ScanSim t(ScannerProfile().pages(2).tavik(
+                      {{"multi", multi}, {"partBytes", 3000}, {"startFileBytes", 20000}}),
+                  multi ? 1 : 0, multi ? kTavikMulti : kTavik);
+        ASSERT_TRUE(t.ready);
+        auto* link = dynamic_cast<KozuMfpClientTcpTavik*>(t.session.transport());
+        ASSERT_NE(link, nullptr);
+        link->setTotalReadLimitMs(kLinkMs);
+        QElapsedTimer clock;
+        clock.start();
+        Scan scan(t, "jpeg", "scan_number");
+        EXPECT_LT(clock.elapsed(), 2 * kLinkMs);
+        ASSERT_TRUE(scan.result);
+        EXPECT_EQ(scan.result->ErrorCode, 0) << scan.result->ToJson().toStdString();
+        expectSameBytes(t.sim, scan.files);
+        EXPECT_EQ(entriesIn(t.dir()), QStringList({"scan_0001.jpg", "scan_0002.jpg"}))
+            << "nothing of the start reply's part";
+        // One link throughout: it was never opened anew.
+        int opened = 0;
+        for (const QJsonObject& e : t.sim.events()) {
+            opened += e.value("event").toString() == "open" ? 1 : 0;
+        }
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgScanStart).size(), 1);
+        EXPECT_TRUE(t.sim.receivedFrames(KozuMfpMsgScanCancel).isEmpty());
+    }
 }
 
 TEST(TavikScan, CancelFromTheClientEndsARunningStream) {

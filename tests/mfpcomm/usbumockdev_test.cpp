@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -81,6 +82,11 @@ public:
                       .arg(length)
                       .arg(bytes.size())
                       .arg(QString::fromLatin1(bytes.toHex().toUpper()));
+    }
+    // An IN transfer of `length` that ends with the error `status` (a
+    // negative errno) and no data.
+    void inFails(int length, int status) {
+        m_text += QString("USBDEVFS_REAPURBNDELAY 0 3 129 %1 0 %2 0 0 \n").arg(status).arg(length);
     }
     bool save(const QString& path) const {
         QFile file(path);
@@ -273,12 +279,24 @@ void tavikFile(UrbScript& script, const QByteArray& file, const QByteArray& json
 
 // Whole Tavik scans over the real libusb: the scan start, then the files,
 // one request each (single-file mode) or all in one stream (multi-file
-// mode, device type 4).
+// mode, device type 4). A start reply that carries a file part of its own
+// has that part dropped, and the scan goes on at once.
 TEST(LibusbUnderUmockdev, TavikScansSingleAndMultiFile) {
     ASSERT_TRUE(kozutest::UmockdevBed::inMockEnvironment())
         << "run this program through umockdev-wrapper";
-    for (const bool multi : {false, true}) {
-        SCOPED_TRACE(multi ? "multi-file" : "single-file");
+    // The link's time limit in the cases with a start file part (the old
+    // road waited for it while reading the start reply).
+    constexpr int kLinkMs = 2000;
+    const struct {
+        bool multi;
+        bool startPart;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        const bool multi = c.multi;
+        SCOPED_TRACE(QStringLiteral("%1%2")
+                         .arg(multi ? "multi-file" : "single-file",
+                              c.startPart ? ", start reply with a file part" : "")
+                         .toStdString());
         kozutest::UmockdevBed bed;
         std::string error;
         ASSERT_TRUE(bed.addDevices(deviceDescription(), &error)) << error;
@@ -297,7 +315,8 @@ TEST(LibusbUnderUmockdev, TavikScansSingleAndMultiFile) {
         UrbScript script;
         request(script, 0x0300, param.ToJson().toUtf8());
         script.in(30720, kozutest::replyFrame(
-                             0x8300, R"({"ErrorCode":0,"TaskId":"T1","FileName":"SCAN0001"})"));
+                             0x8300, R"({"ErrorCode":0,"TaskId":"T1","FileName":"SCAN0001"})",
+                             c.startPart ? pageBytes(9000, 17) : QByteArray()));
         for (int i = 0; i < pages.size(); ++i) {
             if (!multi || i == 0) {
                 request(script, 0x0305, getFile.ToJson().toUtf8());
@@ -324,10 +343,14 @@ TEST(LibusbUnderUmockdev, TavikScansSingleAndMultiFile) {
         KozuMfpClinet session("206D&0231", "linuxUsbKozu", 0, 0, multi ? 4 : 2, {});
         ASSERT_TRUE(session.isLibusbLink());
         ASSERT_EQ(session.isMultiScan(), multi);
+        session.setTimeOutMs(5, 0, kLinkMs);
         ASSERT_TRUE(session.ConnectDevice());
         QVector<QString> files;
+        QElapsedTimer clock;
+        clock.start();
         const std::unique_ptr<KozuMfpGetFileResult> result(
             session.ScanFile(&param, scanDir.path(), files));
+        EXPECT_LT(clock.elapsed(), 2 * kLinkMs);
         ASSERT_TRUE(result);
         EXPECT_EQ(result->ErrorCode, 0) << result->ToJson().toStdString();
         const QStringList names =
@@ -411,6 +434,100 @@ TEST(LibusbUnderUmockdev, TavikStreamCutInsideAFileListsOnlyWholeFiles) {
         EXPECT_EQ(
             QDir(scanDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{name});
+    }
+}
+
+// The last file of a Tavik scan over the real libusb comes whole (every
+// byte of its "FileSize"), and then the link gives nothing but failed
+// transfers where the file's end frame should come (the device went away,
+// or sends nothing). A single-file scan ends with that file and succeeds; a
+// multi-file scan, which only the device's end frame ends, fails with every
+// file listed.
+TEST(LibusbUnderUmockdev, TavikWholeLastFileThenTheLinkEnds) {
+    ASSERT_TRUE(kozutest::UmockdevBed::inMockEnvironment())
+        << "run this program through umockdev-wrapper";
+    // Failed transfers after the last part: more than the reads within the
+    // link's time limit use up (a failed transfer is followed by a pause).
+    constexpr int kFailedTransfers = 400;
+    constexpr int kLinkMs = 300;
+    const struct {
+        const char* what;
+        int status;  // of the failed transfers
+    } ends[] = {{"device gone", -19}, {"nothing in time", -110}};
+    for (const auto& end : ends) {
+        for (const bool multi : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(end.what, multi ? "multi-file" : "single-file")
+                             .toStdString());
+            kozutest::UmockdevBed bed;
+            std::string error;
+            ASSERT_TRUE(bed.addDevices(deviceDescription(), &error)) << error;
+
+            KozuMfpScanStartParam param;
+            param.FileFormat = "jpeg";
+            param.FileName = "scan_number";
+            KozuMfpGetFileParam getFile(QStringLiteral("{}"));
+            getFile.FileName = "SCAN0001";
+            const QVector<QByteArray> pages{pageBytes(40000, 7), pageBytes(20000, 11)};
+            UrbScript script;
+            request(script, 0x0300, param.ToJson().toUtf8());
+            script.in(30720, kozutest::replyFrame(
+                                 0x8300, R"({"ErrorCode":0,"TaskId":"T1","FileName":"SCAN0001"})"));
+            for (int i = 0; i < pages.size(); ++i) {
+                if (!multi || i == 0) {
+                    request(script, 0x0305, getFile.ToJson().toUtf8());
+                }
+                const QByteArray json =
+                    QString(R"({"ErrorCode":0,"FileName":"S_%1.jpg","FileCount":%2,"PartId":1,)"
+                            R"("FileSize":%3})")
+                        .arg(i + 1, 4, 10, QLatin1Char('0'))
+                        .arg(pages.size() - i)
+                        .arg(pages.at(i).size())
+                        .toUtf8();
+                if (i + 1 < pages.size()) {
+                    tavikFile(script, pages.at(i), json, 16000);
+                    if (!multi) {
+                        script.in(30720, kozutest::replyFrame(0x8309, R"({"ErrorCode":0})"));
+                    }
+                    continue;
+                }
+                // The last file's parts, without its end frame.
+                for (int at = 0; at < pages.at(i).size(); at += 16000) {
+                    script.in(30720,
+                              kozutest::replyFrame(0x8305, json, pages.at(i).mid(at, 16000)));
+                }
+            }
+            for (int n = 0; n < kFailedTransfers; ++n) {
+                script.inFails(30720, end.status);
+            }
+            QTemporaryDir work;
+            const QString scriptPath = work.filePath("device.ioctl");
+            ASSERT_TRUE(script.save(scriptPath));
+            ASSERT_TRUE(bed.loadIoctl(kDeviceNode, scriptPath.toStdString(), &error)) << error;
+
+            QTemporaryDir scanDir;
+            KozuMfpClinet session("206D&0231", "linuxUsbKozu", 0, 0, multi ? 4 : 2, {});
+            session.setTimeOutMs(5, 0, kLinkMs);
+            ASSERT_TRUE(session.ConnectDevice());
+            QVector<QString> files;
+            const std::unique_ptr<KozuMfpGetFileResult> result(
+                session.ScanFile(&param, scanDir.path(), files));
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->ErrorCode, multi ? KozuMfpErrGetFile : 0)
+                << result->ToJson().toStdString();
+            const QStringList names{"scan_0001.jpg", "scan_0002.jpg"};
+            ASSERT_EQ(files.size(), names.size());
+            for (int i = 0; i < names.size(); ++i) {
+                EXPECT_EQ(files.at(i), scanDir.filePath(names.at(i)));
+                QFile stored(files.at(i));
+                ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+                EXPECT_EQ(stored.readAll(), pages.at(i)) << names.at(i).toStdString();
+            }
+            EXPECT_EQ(QDir(scanDir.path())
+                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                          .size(),
+                      names.size());
+        }
     }
 }
 

@@ -797,4 +797,86 @@ TEST(WinUsbRoads, TavikStreamThatBreaksListsOnlyWholeFiles) {
     }
 }
 
+// The sim's connections: one for each time the USB device was opened.
+int linksOpened(const kozutest::SimDevice& sim) {
+    int opened = 0;
+    for (const QJsonObject& e : sim.events()) {
+        opened += e.value("event").toString() == "open" ? 1 : 0;
+    }
+    return opened;
+}
+
+// Over WinUSB too: the last file came whole and then the link gave nothing
+// where the device would close the file or the reply. A single-file scan
+// ends with that file; a multi-file scan, which only the device's end frame
+// ends, fails with every file listed.
+TEST(WinUsbRoads, TavikWholeLastFileEndsASingleFileScan) {
+    const ShortUsbWaits waits(600, 50, 50, 50);
+    const QJsonObject breaks[] = {
+        {{"file", 2}, {"at", "end"}, {"how", "close"}},
+        {{"file", 2}, {"at", "after"}, {"how", "stall"}},
+    };
+    for (const QJsonObject& breakAt : breaks) {
+        for (const bool multi : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2, %3")
+                             .arg(breakAt.value("how").toString(), breakAt.value("at").toString(),
+                                  multi ? "multi" : "single")
+                             .toStdString());
+            const ScannerProfile profile = ScannerProfile().pages(2).tavik(
+                {{"multi", multi}, {"partBytes", 3000}, {"breakAt", breakAt}});
+            UsbSim t(Road::Tavik, multi ? kTavikMulti : kTavik, &profile);
+            ASSERT_TRUE(t.ready) << t.sim.errorString().toStdString();
+            KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+            QVector<QString> files;
+            const Result result(t.session->ScanFile(&param, t.dir(), files));
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->ErrorCode, multi ? KozuMfpErrGetFile : 0)
+                << result->ToJson().toStdString();
+            ASSERT_EQ(files.size(), 2);
+            QStringList listed;
+            for (int i = 0; i < files.size(); ++i) {
+                EXPECT_EQ(QFileInfo(files.at(i)).size(), networkFileSize(t.sim, i));
+                listed << QFileInfo(files.at(i)).fileName();
+            }
+            EXPECT_EQ(entriesIn(t.dir()), listed);
+            EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgScanCancel).size(), multi ? 1 : 0);
+            const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
+                t.session->GetDeviceState("", false));
+            EXPECT_TRUE(state && state->IsSuccess());
+        }
+    }
+}
+
+// A scan start reply with a file part over WinUSB: the part is read off by
+// its length and dropped, and the scan goes on at once on the same link.
+TEST(WinUsbRoads, TavikStartReplyWithAFilePartIsReadOffAndTheScanGoesOn) {
+    // The link's time limit; the old road waited for it twice.
+    constexpr int kTotalMs = 2000;
+    const ShortUsbWaits waits(kTotalMs, 50, 50, 50);
+    for (const bool multi : {false, true}) {
+        SCOPED_TRACE(multi ? "multi" : "single");
+        const ScannerProfile profile = ScannerProfile().pages(2).tavik(
+            {{"multi", multi}, {"partBytes", 3000}, {"startFileBytes", 20000}});
+        UsbSim t(Road::Tavik, multi ? kTavikMulti : kTavik, &profile);
+        ASSERT_TRUE(t.ready) << t.sim.errorString().toStdString();
+        KozuMfpScanStartParam param = scanParam("jpeg", "scan_number");
+        QVector<QString> files;
+        QElapsedTimer clock;
+        clock.start();
+        const Result result(t.session->ScanFile(&param, t.dir(), files));
+        EXPECT_LT(clock.elapsed(), 2 * kTotalMs);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->ErrorCode, 0) << result->ToJson().toStdString();
+        ASSERT_EQ(files.size(), 2);
+        QStringList listed;
+        for (int i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(QFileInfo(files.at(i)).size(), networkFileSize(t.sim, i));
+            listed << QFileInfo(files.at(i)).fileName();
+        }
+        EXPECT_EQ(entriesIn(t.dir()), listed);
+        EXPECT_EQ(linksOpened(t.sim), 1);
+        EXPECT_TRUE(t.sim.receivedFrames(KozuMfpMsgScanCancel).isEmpty());
+    }
+}
+
 }  // namespace

@@ -164,10 +164,11 @@ bool parseScannerProfile(const QJsonObject& command, ScannerProfile* profile, QS
     if (command.contains("tavik")) {
         const QJsonObject tavik = command.value("tavik").toObject();
         if (!command.value("tavik").isObject() ||
-            !checkKeys(tavik,
-                       {"multi", "partBytes", "buttonCancelAfter", "badTrailer", "pieceBytes",
-                        "pauseMs", "announceFiles", "canceledAfter", "breakAt"},
-                       "\"tavik\"", error)) {
+            !checkKeys(
+                tavik,
+                {"multi", "partBytes", "buttonCancelAfter", "badTrailer", "pieceBytes", "pauseMs",
+                 "announceFiles", "canceledAfter", "breakAt", "startFileBytes", "statesFileSize"},
+                "\"tavik\"", error)) {
             if (error->isEmpty()) {
                 *error = "\"tavik\" must be an object";
             }
@@ -179,6 +180,11 @@ bool parseScannerProfile(const QJsonObject& command, ScannerProfile* profile, QS
             return false;
         }
         p.tavik.multi = tavik.value("multi").toBool(false);
+        if (tavik.contains("statesFileSize") && !tavik.value("statesFileSize").isBool()) {
+            *error = "\"statesFileSize\" must be true or false";
+            return false;
+        }
+        p.tavik.statesFileSize = tavik.value("statesFileSize").toBool(true);
         if (!readInt(tavik, "partBytes", 2, kMaxTavikPartBytes, &p.tavik.partBytes, error) ||
             !readInt(tavik, "buttonCancelAfter", -1, kMaxPages, &p.tavik.buttonCancelAfter,
                      error) ||
@@ -186,7 +192,9 @@ bool parseScannerProfile(const QJsonObject& command, ScannerProfile* profile, QS
             !readInt(tavik, "pieceBytes", 0, kMaxTavikPartBytes, &p.tavik.pieceBytes, error) ||
             !readInt(tavik, "pauseMs", 0, kMaxPauseMs, &p.tavik.pauseMs, error) ||
             !readInt(tavik, "announceFiles", 0, kMaxPages, &p.tavik.announceFiles, error) ||
-            !readInt(tavik, "canceledAfter", -1, kMaxPages, &p.tavik.canceledAfter, error)) {
+            !readInt(tavik, "canceledAfter", -1, kMaxPages, &p.tavik.canceledAfter, error) ||
+            !readInt(tavik, "startFileBytes", 0, kMaxTavikPartBytes, &p.tavik.startFileBytes,
+                     error)) {
             return false;
         }
         if (tavik.contains("breakAt") &&
@@ -312,6 +320,11 @@ ReplyPlan ScanTaskTable::answer(quint16 requestType, quint16 sendType, const QBy
     if (!filePath.isEmpty()) {
         frame.filePath = filePath;
         frame.fileSize = QFileInfo(filePath).size();
+    }
+    if (requestType == kTypeScanStart && m_profile.tavik.set &&
+        m_profile.tavik.startFileBytes > 0) {
+        // A device whose scan start reply brings a file part of its own.
+        frame.fileSize = m_profile.tavik.startFileBytes;
     }
     ReplyPlan plan;
     plan.frames.append(frame);
@@ -595,11 +608,14 @@ ReplyPlan ScanTaskTable::tavikGetFile(const QJsonObject& request, quint16 sendTy
         fileOf.append(file);
         partOf.append(part);
     };
-    auto fileBody = [](QJsonObject base, const QString& name, int count, int part, qint64 size) {
+    auto fileBody = [&tavik](QJsonObject base, const QString& name, int count, int part,
+                             qint64 size) {
         base.insert("FileName", name);
         base.insert("FileCount", count);
         base.insert("PartId", part);
-        base.insert("FileSize", double(size));
+        if (tavik.statesFileSize) {
+            base.insert("FileSize", double(size));
+        }
         return base;
     };
     const QJsonObject endBody = okBody();

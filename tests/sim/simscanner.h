@@ -67,6 +67,8 @@ struct ScannerProfile {
         int pauseMs = 0;             // ... with this pause after each piece
         int announceFiles = 0;       // "FileCount" of the first file, when above 0
         int canceledAfter = -1;      // a "Canceled" frame in place of the file after this many
+        int startFileBytes = 0;      // the scan start's reply carries a file part this large
+        bool statesFileSize = true;  // the file frames' JSON has "FileSize"
 
         // Where the stream breaks, and how. The frame is named by a file (from
         // 1, in the order the task sends them) and its place in that file.

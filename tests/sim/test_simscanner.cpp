@@ -336,4 +336,47 @@ TEST_F(ScannerTable, TavikStreamBreaksWhereAsked) {
     EXPECT_TRUE(error.contains("how")) << error.toStdString();
 }
 
+// A Tavik device may send a file part with its scan start reply (which
+// still names the task it started), and may leave "FileSize" out of its
+// file frames.
+TEST_F(ScannerTable, TavikStartFilePartAndUnstatedFileSize) {
+    ScannerProfile profile;
+    QString error;
+    ASSERT_TRUE(kozusim::parseScannerProfile(
+        {{"tavik", QJsonObject{{"startFileBytes", 5000}, {"statesFileSize", false}}}}, &profile,
+        &error))
+        << error.toStdString();
+    table.setProfile(profile);
+    const kozusim::ReplyPlan started = table.answer(
+        kozusim::kTypeScanStart, 0,
+        QJsonDocument(
+            QJsonObject{{"FileFormat", "jpeg"}, {"Resolution", 100}, {"OriginalSize", "a5"}})
+            .toJson(QJsonDocument::Compact),
+        1);
+    ASSERT_EQ(started.frames.size(), 1);
+    EXPECT_EQ(started.frames.last().type, 0x8300);
+    EXPECT_EQ(started.frames.last().fileSize, 5000);
+    EXPECT_TRUE(started.frames.last().filePath.isEmpty());  // pattern bytes
+    const QJsonObject body = QJsonDocument::fromJson(started.frames.last().json).object();
+    EXPECT_EQ(body.value("ErrorCode").toInt(-1), 0);
+    EXPECT_FALSE(body.value("TaskId").toString().isEmpty());
+
+    table.waitForProduction();
+    const kozusim::ReplyPlan stream =
+        table.answer(kozusim::kTypeScanGetFile, 0,
+                     QJsonDocument(QJsonObject{{"FileName", body.value("FileName")}})
+                         .toJson(QJsonDocument::Compact),
+                     1);
+    ASSERT_GE(stream.frames.size(), 3);
+    for (const kozusim::OutFrame& frame : stream.frames) {
+        const QJsonObject json = QJsonDocument::fromJson(frame.json).object();
+        EXPECT_FALSE(json.contains("FileSize")) << frame.json.toStdString();
+    }
+    table.streamDone(stream.streamOf, true);
+
+    EXPECT_FALSE(kozusim::parseScannerProfile({{"tavik", QJsonObject{{"statesFileSize", 1}}}},
+                                              &profile, &error));
+    EXPECT_TRUE(error.contains("statesFileSize")) << error.toStdString();
+}
+
 }  // namespace

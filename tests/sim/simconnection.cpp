@@ -231,6 +231,9 @@ void SimConnection::writeNextPiece() {
     const WritePiece piece = split.at(m_piece++);
     m_socket->write(m_stream->read(piece.bytes));
     m_socket->flush();
+    if (!m_stream) {
+        return;  // the flush found the link reset by the client, which ended the stream
+    }
     if (m_stream->atEnd()) {
         finishReply();
     } else {
@@ -243,10 +246,11 @@ void SimConnection::pump() {
         return;
     }
     const qint64 highWater = m_current.plan.raw ? kRawHighWaterBytes : kHighWaterBytes;
-    while (!m_stream->atEnd() && m_socket->bytesToWrite() < highWater) {
+    // A write that finds the link reset by the client ends the stream.
+    while (m_stream && !m_stream->atEnd() && m_socket->bytesToWrite() < highWater) {
         m_socket->write(m_stream->read(kStreamChunkBytes));
     }
-    if (m_stream->atEnd()) {
+    if (m_stream && m_stream->atEnd()) {
         finishReply();
     }
 }

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "eventwait.h"
 #include "kozumfpresults.h"
 #include "pollingtestkit.h"
 #include "threadgetscanstatus.h"
@@ -198,8 +199,12 @@ TEST_F(StatusWorkerTest, StopEndsTheRunAfterThePauseInProgressOrBeforeItsFirstRe
         ASSERT_TRUE(bed.waitFor("done"));
         EXPECT_EQ(str(bed.events.join(',')), "stop,done");
         EXPECT_EQ(framesOf(sim, kStateType), 1);
-        // The session was opened and dropped without a request.
+        // The session was opened and dropped without a request (the device
+        // tells the connection once it gets to it).
+        EXPECT_TRUE(kozutest::waitUntil([&] { return eventsNamed(sim, "open") > opened; },
+                                        SimDevice::kEventTimeoutMs));
         EXPECT_EQ(eventsNamed(sim, "open"), opened + 1);
+        EXPECT_EQ(framesOf(sim, kStateType), 1);
     }
 }
 

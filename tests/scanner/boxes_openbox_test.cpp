@@ -423,9 +423,21 @@ private:
         }
         if (m_clock.elapsed() > kCaseWaitMs && !m_timedOut) {
             m_timedOut = true;
-            problems << QStringLiteral("the case did not end: step %1 of %2 waits")
+            QStringList open;
+            for (QWidget* w : openWindows()) {
+                open << describe(w);
+            }
+            problems << QStringLiteral(
+                            "the case did not end: step %1 of %2 waits (%3 actions running; "
+                            "modal: %4; open: %5)")
                             .arg(m_next + 1)
-                            .arg(m_steps.size());
+                            .arg(m_steps.size())
+                            .arg(*m_running)
+                            .arg(QApplication::activeModalWidget()
+                                     ? describe(QApplication::activeModalWidget())
+                                     : QStringLiteral("none"))
+                            .arg(open.isEmpty() ? QStringLiteral("none")
+                                                : open.join(QStringLiteral(", ")));
             m_next = m_steps.size();
         }
         if (m_timedOut) {

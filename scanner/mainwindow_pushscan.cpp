@@ -214,8 +214,9 @@ void MainWindow::slotTcpHeartRet(bool bWork, bool bShowUi) {
     if (bWork) {
         // Only the running heartbeat's report counts: a report that a
         // stopped heartbeat sent before it stopped can arrive after push
-        // scan was switched off, and must not switch it back on.
-        if (sender() == nullptr || sender() == pTcpHeart) {
+        // scan was switched off, and must not switch it back on. (Its
+        // sender reads as none: the stopped heartbeat is disconnected.)
+        if (pTcpHeart != nullptr && sender() == pTcpHeart) {
             isPushScanOn = true;
         }
         return;

@@ -292,6 +292,8 @@ private slots:
         connect(&stopped, &thTcpHeart::signalTcpHeartNotWork, window.get(),
                 &MainWindow::slotTcpHeartRet, Qt::QueuedConnection);
         emit stopped.signalTcpHeartNotWork(true, false);
+        // Stopping a heartbeat disconnects it from the window.
+        disconnect(&stopped, nullptr, window.get(), nullptr);
         ModalBoxes boxes;
         window->slotPushScan(false);
         QCoreApplication::processEvents();

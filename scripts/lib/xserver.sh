@@ -31,7 +31,7 @@
 #
 # The server does not reset when its last client leaves (-noreset): a reset
 # between two clients drops a SIGTERM that arrives meanwhile, and the server
-# would outlive its test.
+# would outlive its test. Stopping it is bounded all the same.
 
 # How long the X server or openbox may take to come up.
 XSERVER_START_WAIT_S=60
@@ -41,6 +41,8 @@ XSERVER_FIRST_DISPLAY=100
 XSERVER_DISPLAYS_TRIED=200
 # How often a start looks at what it waits for.
 XSERVER_POLL_S=0.1
+# How long the server or openbox may take to end when asked.
+XSERVER_STOP_WAIT_S=10
 # The lines of a log shown when a start fails.
 XSERVER_LOG_LINES=20
 
@@ -150,12 +152,24 @@ xserver_start_openbox() {
   return 0
 }
 
+# xserver_end <pid>: asks the program to end, and kills it when it has not
+# ended within XSERVER_STOP_WAIT_S (an X server can miss a SIGTERM that
+# arrives while it drops its clients).
+xserver_end() {
+  local pid=$1 deadline=$((SECONDS + XSERVER_STOP_WAIT_S))
+  kill "$pid" 2>/dev/null || true
+  while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+    sleep "$XSERVER_POLL_S"
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
 xserver_stop() {
   local pid
   for pid in "$XSERVER_WM_PID" "$XSERVER_PID"; do
     if [ -n "$pid" ]; then
-      kill "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
+      xserver_end "$pid"
     fi
   done
   XSERVER_WM_PID=""

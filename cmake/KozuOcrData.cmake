@@ -21,6 +21,7 @@ function(kozu_copy_ocr_data target)
         COMMAND "${CMAKE_COMMAND}" -E copy_if_different ${ocr_data_files}
                 $<TARGET_FILE_DIR:${target}>
         VERBATIM)
+    kozu_declare_program_files(${target} chi_sim.traineddata pdf.ttf)
     if(arg_INSTALL)
         install(FILES ${ocr_data_files} DESTINATION . COMPONENT ${arg_INSTALL})
     endif()

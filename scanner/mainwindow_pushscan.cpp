@@ -212,7 +212,13 @@ void MainWindow::slotPushScanConToSer(int iConnet) {
 
 void MainWindow::slotTcpHeartRet(bool bWork, bool bShowUi) {
     if (bWork) {
-        isPushScanOn = true;
+        // Only the running heartbeat's report counts: a report that a
+        // stopped heartbeat sent before it stopped can arrive after push
+        // scan was switched off, and must not switch it back on. (Its
+        // sender reads as none: the stopped heartbeat is disconnected.)
+        if (pTcpHeart != nullptr && sender() == pTcpHeart) {
+            isPushScanOn = true;
+        }
         return;
     }
     // The heartbeat itself lost the link (not the user's switch).

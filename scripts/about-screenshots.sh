@@ -37,7 +37,7 @@ windows_shots=(
 
 shoot() {
   local program="$1" language="$2" skin="$3" name="$4"
-  xvfb-run -a -s "-screen 0 1920x1080x24" \
+  "$root/scripts/with-xserver.sh" --screen 1920x1080 \
     "$program" "$language" "$skin" "$out/$name.png" >/dev/null 2>&1
   echo "$out/$name.png"
 }

@@ -40,7 +40,7 @@ windows_shots=(
 
 shoot() {
   local program="$1" window="$2" language="$3" skin="$4" name="$5" qss="${6:-yes}"
-  xvfb-run -a -s "-screen 0 1920x1080x24" \
+  "$root/scripts/with-xserver.sh" --screen 1920x1080 \
     "$program" "$window" "$language" "$skin" "$out/$name.png" "$qss" >/dev/null 2>&1
   echo "$out/$name.png"
 }

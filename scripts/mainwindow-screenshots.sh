@@ -46,7 +46,7 @@ pictures_shots=(
 
 shoot() {
   local program="$1" language="$2" skin="$3" name="$4" mode="${5:-}"
-  unshare -n bash -c "ip link set lo up; xvfb-run -a -s '-screen 0 1920x1080x24' \
+  unshare -n bash -c "ip link set lo up; '$root/scripts/with-xserver.sh' --screen 1920x1080 \
     '$program' '$language' '$skin' '$out/$name.png' $mode >/dev/null 2>&1"
   echo "$out/$name.png"
 }

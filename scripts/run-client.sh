@@ -48,7 +48,7 @@ if [ "${KOZU_IN_NAMESPACE:-}" != 1 ]; then
   if ! have_display; then
     echo "run-client: no display (DISPLAY is not set), so the client's windows cannot open." >&2
     echo "  Run it on a desktop, or under a virtual X server, for example:" >&2
-    echo "    xvfb-run -a -s '-screen 0 1280x800x24' $0 $flavour" >&2
+    echo "    scripts/with-xserver.sh --screen 1280x800 $0 $flavour" >&2
     echo "  or take a picture of it: KOZU_SHOT=demo.png $0 $flavour" >&2
     exit 1
   fi
@@ -157,7 +157,7 @@ fi
 # Picture: run under a virtual X server, wait for the main window, save it.
 shot="$(realpath -m "$KOZU_SHOT")"
 # shellcheck disable=SC2016 # the inner shell expands its own arguments
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+"$root/scripts/with-xserver.sh" --screen 1280x800 bash -c '
   KOZU_TERMINAL_LOG=info "$1" >"$2/client.out" 2>&1 &
   pid=$!
   for _ in $(seq 200); do

@@ -15,7 +15,7 @@ if [ -z "${KOZU_SHOT:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-
    [[ "${QT_QPA_PLATFORM:-xcb}" == xcb* ]]; then
   echo "run-demo: no display (DISPLAY is not set), so the client's windows cannot open." >&2
   echo "  Run it on a desktop, or under a virtual X server, for example:" >&2
-  echo "    xvfb-run -a -s '-screen 0 1280x800x24' $0 $flavour" >&2
+  echo "    scripts/with-xserver.sh --screen 1280x800 $0 $flavour" >&2
   echo "  or take a picture of it: KOZU_SHOT=demo.png $0 $flavour" >&2
   exit 1
 fi

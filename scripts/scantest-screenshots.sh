@@ -30,15 +30,8 @@ windows_shots=(
 
 shoot() {
   local program="$1" verdict="$2" name="$3"
-  unshare -n bash -c "ip link set lo up; xvfb-run -a -s '-screen 0 1920x1080x24' bash -c '
-    openbox >/dev/null 2>&1 &
-    wm=\$!
-    sleep 1
-    \"\$0\" \"\$1\" \"\$2\" >/dev/null 2>&1
-    status=\$?
-    kill \$wm
-    exit \$status
-  ' '$program' '$verdict' '$out/$name.png'"
+  unshare -n bash -c "ip link set lo up; '$root/scripts/with-xserver.sh' --screen 1920x1080 \
+    --openbox '$program' '$verdict' '$out/$name.png' >/dev/null 2>&1"
   echo "$out/$name.png"
 }
 

@@ -15,6 +15,8 @@ set(KOZU_CLIENT_CONFIG_FILES
 function(kozu_copy_client_config target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "INSTALL" "")
     foreach(file IN LISTS KOZU_CLIENT_CONFIG_FILES)
+        get_filename_component(name "${file}" NAME)
+        kozu_declare_program_files(${target} ${name})
         add_custom_command(TARGET ${target} POST_BUILD
             COMMAND "${CMAKE_COMMAND}" -DSOURCE=${file} -DDESTINATION=$<TARGET_FILE_DIR:${target}>
                     -P "${KOZU_CLIENT_CONFIG_DIR}/CopyIfMissing.cmake"

@@ -20,6 +20,7 @@ function(kozu_ship_magick_launcher target)
         COMMAND ${CMAKE_COMMAND} -E copy_if_different "${KOZU_MAGICK_POLICY_SOURCE}"
                 "$<TARGET_FILE_DIR:${target}>/magick/policy.xml"
         VERBATIM)
+    kozu_declare_program_files(${target} magick/magick.exe magick/policy.xml)
     if(arg_INSTALL)
         install(PROGRAMS "${KOZU_MAGICK_LAUNCHER_SOURCE}" DESTINATION magick RENAME magick.exe
                 COMPONENT ${arg_INSTALL})

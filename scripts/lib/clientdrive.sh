@@ -17,6 +17,9 @@
 # $discovery_name, when set, is the name the device answers the search with.
 # shellcheck disable=SC2154
 
+# shellcheck source=scripts/lib/xserver.sh
+. "$(dirname "${BASH_SOURCE[0]}")/xserver.sh"
+
 # enter_namespace <script> <arguments>...: runs the script again inside a
 # network namespace of its own (root: unshare -n, else unshare -rn).
 enter_namespace() {
@@ -43,22 +46,11 @@ setup_session() {  # <subnet, a.b.c> <screen width> <screen height>
 
   work=$(mktemp -d /tmp/clientdrive.XXXX)
   pids=()
-  trap 'stop_all; rm -rf "$work"' EXIT
+  trap 'stop_all; xserver_stop; rm -rf "$work"' EXIT
 
-  # A virtual X server with openbox on it.
-  exec 5<> <(:)
-  Xvfb -displayfd 5 -screen 0 "${2}x${3}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  read -r -t 20 display_number <&5
-  export DISPLAY=":$display_number"
-  mkdir -p "$work/config"
-  XDG_CONFIG_HOME="$work/config" openbox >"$work/openbox.log" 2>&1 &
-  wm_pid=$!
-  trap 'stop_all; kill $wm_pid $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
-  for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
-  done
+  # A virtual X server with openbox on it (scripts/lib/xserver.sh).
+  xserver_start "$work" "${2}x${3}" || exit 1
+  xserver_start_openbox "$work" || exit 1
 }
 
 start_device() {

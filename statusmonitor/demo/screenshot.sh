@@ -17,7 +17,7 @@ cp "$here/printers.txt" "$work/printers.txt"
 printers="$work/printers.txt"
 
 # shellcheck disable=SC2016 # the inner shell expands its own arguments
-xvfb-run -a -s "-screen 0 901x731x24" bash -c '
+"$here/../../scripts/with-xserver.sh" --screen 901x731 bash -c '
   set -euo pipefail
   "$0" --simulated-printers "$1" &
   monitor=$!

@@ -2,7 +2,7 @@
 // skin per run, drawn over a plain desktop backdrop.
 //
 // Usage: scanner_about_shots <language> <skin 0|1|2> <out.png> [style-sheet switch]
-// Run it on a real display server (for example under xvfb-run).
+// Run it on a real display server (for example under scripts/with-xserver.sh).
 
 #include <QApplication>
 #include <QTimer>

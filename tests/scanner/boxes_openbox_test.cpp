@@ -18,6 +18,7 @@
 // form whose window the walk does not open fails it, so that the next window
 // cannot slip past.
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
@@ -38,6 +39,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <xcb/xcb.h>
+
 #include <functional>
 #include <memory>
 
@@ -56,6 +59,7 @@
 #include "setting.h"
 #include "simdevice.h"
 #include "simrule.h"
+#include "xwindowstate.h"
 #if KOZU_WINDOWS_BUILD
 #include "formscantips.h"
 #include "portChoose/formportchoose.h"
@@ -69,16 +73,14 @@ using kozutest::SimRule;
 
 namespace {
 
-// How long a case may take in all, and how long a window may take to come up.
+// How long a case may take in all, how long a window may take to come up
+// and be taken on by the window manager, and a click to reach the process.
 constexpr int kCaseWaitMs = 90000;
 constexpr int kWindowWaitMs = 20000;
-// The window manager's placement and a click reaching the client.
-constexpr int kSettleMs = 700;
 // A window is centred on its owner when the centres are this close on each
 // axis (a window manager's title bar moves the client area down, and Qt's own
 // dialog placement makes room for it above).
 constexpr int kCentreSlackPx = 50;
-constexpr int kToolWaitMs = 10000;
 constexpr int kTickMs = 50;
 // Owners followed from a window towards the main window at most.
 constexpr int kMaxOwnerChain = 8;
@@ -110,33 +112,56 @@ bool onX() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess tool;
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(kToolWaitMs)) {
-        tool.kill();
-        tool.waitForFinished();
-        return QString();
+// The window manager has taken the window on: it lists it, has set its
+// frame, and Qt's idea of its place is the server's (where the window
+// manager put it).
+bool managed(const QWidget* w) {
+    const quint64 id = w->internalWinId();
+    if (!kozutest::xStackingOrder().contains(id)) {
+        return false;
     }
-    return QString::fromLocal8Bit(tool.readAllStandardOutput());
+    const kozutest::XWindowState state = kozutest::xWindowState(id);
+    return state.framed && state.client == w->geometry();
 }
 
-// The window ids an xprop line names, in order.
-QList<quint64> windowIds(const QString& xpropLine) {
-    QList<quint64> ids;
-    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
-    auto it = hex.globalMatch(xpropLine);
-    while (it.hasNext()) {
-        ids << it.next().captured(0).toULongLong(nullptr, 16);
-    }
-    return ids;
+// Waits until the window is managed, or gone.
+bool waitManaged(QWidget* w) {
+    const QPointer<QWidget> guard(w);
+    return QTest::qWaitFor([&guard] { return !guard || !guard->isVisible() || managed(guard); },
+                           kWindowWaitMs);
 }
 
-// The window manager's windows, bottom to top.
-QList<quint64> stackingOrder() {
-    return windowIds(run(QStringLiteral("xprop"),
-                         {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
-}
+// Counts the mouse button releases the X server sends to the process,
+// whatever Qt does with them afterwards (a window blocked by a modal one
+// gets none of them): core events, or the input extension's (the generic
+// events Qt asks for where the server has them).
+class XReleaseCounter : public QAbstractNativeEventFilter {
+public:
+    XReleaseCounter() { qApp->installNativeEventFilter(this); }
+    ~XReleaseCounter() override { qApp->removeNativeEventFilter(this); }
+    XReleaseCounter(const XReleaseCounter&) = delete;
+    XReleaseCounter& operator=(const XReleaseCounter&) = delete;
+    int releases = 0;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, long* /*result*/) override {
+        if (type != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const int kind = event->response_type & ~0x80;
+        if (kind == XCB_BUTTON_RELEASE ||
+            (kind == XCB_GE_GENERIC &&
+             static_cast<const xcb_ge_generic_event_t*>(message)->event_type ==
+                 kInputButtonRelease)) {
+            ++releases;
+        }
+        return false;
+    }
+
+private:
+    // The input extension's button release (XI_ButtonRelease).
+    static constexpr quint16 kInputButtonRelease = 5;
+};
 
 struct XProps {
     qint64 pid = -1;
@@ -146,15 +171,15 @@ struct XProps {
 XProps xProps(quint64 id) {
     XProps props;
     const QStringList lines =
-        run(QStringLiteral("xprop"),
-            {QStringLiteral("-id"), QString::number(id), QStringLiteral("_NET_WM_PID"),
-             QStringLiteral("WM_TRANSIENT_FOR")})
+        kozutest::xTool(QStringLiteral("xprop"),
+                        {QStringLiteral("-id"), QString::number(id), QStringLiteral("_NET_WM_PID"),
+                         QStringLiteral("WM_TRANSIENT_FOR")})
             .split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         if (line.startsWith(QLatin1String("_NET_WM_PID")) && line.contains(QLatin1Char('='))) {
             props.pid = line.section(QLatin1Char('='), 1).trimmed().toLongLong();
         } else if (line.startsWith(QLatin1String("WM_TRANSIENT_FOR"))) {
-            props.transientFor = windowIds(line).value(0);
+            props.transientFor = kozutest::xWindowIds(line).value(0);
         }
     }
     return props;
@@ -398,9 +423,21 @@ private:
         }
         if (m_clock.elapsed() > kCaseWaitMs && !m_timedOut) {
             m_timedOut = true;
-            problems << QStringLiteral("the case did not end: step %1 of %2 waits")
+            QStringList open;
+            for (QWidget* w : openWindows()) {
+                open << describe(w);
+            }
+            problems << QStringLiteral(
+                            "the case did not end: step %1 of %2 waits (%3 actions running; "
+                            "modal: %4; open: %5)")
                             .arg(m_next + 1)
-                            .arg(m_steps.size());
+                            .arg(m_steps.size())
+                            .arg(*m_running)
+                            .arg(QApplication::activeModalWidget()
+                                     ? describe(QApplication::activeModalWidget())
+                                     : QStringLiteral("none"))
+                            .arg(open.isEmpty() ? QStringLiteral("none")
+                                                : open.join(QStringLiteral(", ")));
             m_next = m_steps.size();
         }
         if (m_timedOut) {
@@ -420,8 +457,9 @@ private:
             }
             return;
         }
-        if (onX()) {
-            QTest::qWait(kSettleMs);
+        if (onX() && !waitManaged(w)) {
+            problems << name + QStringLiteral(" was never taken on by the window manager");
+            return;
         }
         if (!guard || !guard->isVisible()) {
             return;  // gone by itself meanwhile
@@ -475,7 +513,7 @@ private:
         const quint64 mainId = m_main->internalWinId();
         const qint64 pid = QCoreApplication::applicationPid();
         QHash<quint64, quint64> ownerOf;
-        for (quint64 id : stackingOrder()) {
+        for (quint64 id : kozutest::xStackingOrder()) {
             const XProps props = xProps(id);
             if (props.pid == pid && id != mainId) {
                 ownerOf.insert(id, props.transientFor);
@@ -517,6 +555,7 @@ private:
             modal = modal || other->windowModality() != Qt::NonModal;
         }
         PressCounter counter(m_main);
+        XReleaseCounter released;
         // (xdotool's synchronous move waits for a motion that never comes
         // when the pointer is there already.)
         QStringList click{QStringLiteral("click"), QStringLiteral("1")};
@@ -525,15 +564,25 @@ private:
                                 QString::number(spot.x()), QString::number(spot.y())} +
                     click;
         }
-        run(QStringLiteral("xdotool"), click);
-        QTest::qWait(kSettleMs);
+        kozutest::xTool(QStringLiteral("xdotool"), click);
+        // The window manager hands the click on after it has acted on it
+        // (raised and focused). Once the release has reached the process,
+        // Qt's queue of window events is emptied: the press has gone to the
+        // widgets, or been held back from a blocked window.
+        if (!QTest::qWaitFor([&released] { return released.releases > 0; }, kWindowWaitMs)) {
+            problems << QStringLiteral(
+                            "a click on the main window never reached the process (while ") +
+                            name + QLatin1Char(')');
+            return;
+        }
+        QCoreApplication::processEvents();
         if (modal && counter.presses != 0) {
             problems << QStringLiteral("a click reached the main window while the modal ") + name +
                             QStringLiteral(" was up");
         }
 
         // Every window of the process above its owner and the main window.
-        const QList<quint64> stacking = stackingOrder();
+        const QList<quint64> stacking = kozutest::xStackingOrder();
         const int mainAt = stacking.indexOf(mainId);
         for (auto it = ownerOf.cbegin(); it != ownerOf.cend(); ++it) {
             const int at = stacking.indexOf(it.key());
@@ -685,7 +734,8 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get(), kWindowWaitMs));
         if (onX()) {
-            QTest::qWait(kSettleMs);
+            QVERIFY2(waitManaged(window.get()) && managed(window.get()),
+                     "the main window was never taken on by the window manager");
         }
         window->getPicName(QString(), PicNameInfos{true, true, true});
     }

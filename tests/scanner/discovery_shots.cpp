@@ -5,7 +5,7 @@
 //
 // Usage: scanner_discovery_shots <search|list> <language> <skin 0|1|2> <out.png>
 //        [style-sheet switch, default "yes"]
-// Run it on a real display server (for example under xvfb-run).
+// Run it on a real display server (for example under scripts/with-xserver.sh).
 
 #include <QApplication>
 #include <QImage>

@@ -5,7 +5,7 @@
 // is opened from the disk instead, as the open button does.
 //
 // Usage: scanner_mainwindow_pictures_shots <language> <skin 0|1|2> <out.png> [local]
-// Run it on a real display server (for example under xvfb-run) inside a
+// Run it on a real display server (for example under scripts/with-xserver.sh) inside a
 // network namespace of its own.
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 //
 // Usage: scanner_mainwindow_shots <language> <skin 0|1|2> <out.png>
 //        [style-sheet switch, default "yes"]
-// Run it on a real display server (for example under xvfb-run) inside a
+// Run it on a real display server (for example under scripts/with-xserver.sh) inside a
 // network namespace of its own.
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 // defaults in a temporary program folder.
 //
 // Usage: scanner_mainwindow_status_shots <language> <out.png>
-// Run it on a real display server (for example under xvfb-run) inside a
+// Run it on a real display server (for example under scripts/with-xserver.sh) inside a
 // network namespace of its own.
 
 #include <QApplication>

@@ -1,7 +1,8 @@
 // Push scan from the main window, end to end against the simulated device's
 // heartbeat port: the port it listens on and announces, three pushed files
 // listed in the result window, a refused stranger, the fallback when the
-// drawn port is taken, and the teardowns (switched off, silent device,
+// drawn port is taken, and the teardowns (switched off, also with a late
+// report of the stopped heartbeat, silent device,
 // unreachable device, close). Opens sockets: run it inside a network
 // namespace of its own.
 #include <QImage>
@@ -28,6 +29,7 @@
 #include "pushframes.h"
 #include "setting.h"
 #include "simdevice.h"
+#include "thtcpheart.h"
 
 using kozutest::child;
 using kozutest::ModalBoxes;
@@ -276,6 +278,27 @@ private slots:
         const int after = heartbeats();
         QTest::qWait(600);
         QCOMPARE(heartbeats(), after);
+    }
+
+    // A report that the heartbeat sent before it was stopped reaches the
+    // window after the switching off (here while its box is up): push scan
+    // stays off.
+    void aLateHeartbeatReportKeepsPushScanOff() {
+        auto window = started(deviceInfo);
+        QVERIFY(window);
+        window->slotPushScan(true);
+        QTRY_COMPARE(window->tcpHeartConnect(), 2);
+        thTcpHeart stopped(sim->address());
+        connect(&stopped, &thTcpHeart::signalTcpHeartNotWork, window.get(),
+                &MainWindow::slotTcpHeartRet, Qt::QueuedConnection);
+        emit stopped.signalTcpHeartNotWork(true, false);
+        // Stopping a heartbeat disconnects it from the window.
+        disconnect(&stopped, nullptr, window.get(), nullptr);
+        ModalBoxes boxes;
+        window->slotPushScan(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY(!window->pushScanOn());
     }
 
     void aSilentDeviceTakesPushScanDown() {

@@ -8,10 +8,8 @@
 set -u
 PROGRAM=$1
 shift
-# How long the X server and the window manager may take to come up.
-START_WAIT_S=20
-# X servers and window managers started before the run gives up.
-START_ATTEMPTS=3
+# shellcheck source=scripts/lib/xserver.sh
+. "$(dirname "$0")/../../scripts/lib/xserver.sh"
 
 if [ "${KOZU_IN_NAMESPACE:-}" != 1 ]; then
     for tool in Xvfb openbox xprop xdotool; do
@@ -23,56 +21,16 @@ fi
 ip link set lo up
 
 WORK=$(mktemp -d)
-STARTED=()
 cleanup() {
-    local p
-    for p in "${STARTED[@]}"; do kill "$p" 2>/dev/null; done
+    xserver_stop
     rm -rf "$WORK"
 }
 trap cleanup EXIT
 
-# Starts the X server and openbox on it. The X server picks a free display
-# number and writes it to the pipe; openbox owns the screen once
-# _NET_SUPPORTING_WM_CHECK is set. It runs with its defaults (its own
-# configuration folder, nothing of the user's).
-start_display() {
-    local xvfb wm
-    exec 5<> <(:)
-    Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-    xvfb=$!
-    STARTED+=("$xvfb")
-    DISPLAY_NUMBER=""
-    read -r -t "$START_WAIT_S" DISPLAY_NUMBER <&5 || true
-    exec 5<&-
-    if [ -z "$DISPLAY_NUMBER" ]; then
-        echo "Xvfb did not start"; cat "$WORK/xvfb.log"; kill "$xvfb" 2>/dev/null
-        return 1
-    fi
-    export DISPLAY=":$DISPLAY_NUMBER"
-
-    mkdir -p "$WORK/config"
-    XDG_CONFIG_HOME="$WORK/config" openbox >"$WORK/openbox.log" 2>&1 &
-    wm=$!
-    STARTED+=("$wm")
-    for _ in $(seq $((START_WAIT_S * 10))); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-        kill -0 "$wm" 2>/dev/null || break
-        sleep 0.1
-    done
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
-    echo "openbox did not start on $DISPLAY"; cat "$WORK/openbox.log" "$WORK/xvfb.log"
-    kill "$wm" "$xvfb" 2>/dev/null
-    wait "$wm" "$xvfb" 2>/dev/null
-    return 1
-}
-
-# A display that another test's X server gave up just then can fail to
-# open; a fresh one is tried a few times.
-started=no
-for _ in $(seq "$START_ATTEMPTS"); do
-    if start_display; then started=yes; break; fi
-done
-[ "$started" = yes ] || exit 1
+# A display number of its own on the machine, and openbox managing the
+# screen before the program starts (scripts/lib/xserver.sh).
+xserver_start "$WORK" 1280x900 || exit 1
+xserver_start_openbox "$WORK" || exit 1
 
 export QT_QPA_PLATFORM=xcb
 "$PROGRAM" "$@"

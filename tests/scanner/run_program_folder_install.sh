@@ -5,12 +5,16 @@
 # it looks for its libraries), the shared libraries the program needs from
 # this build must come from the installed folder, and an install over a
 # folder the client has written to keeps its ini files and refreshes the rest.
-# Usage: run_program_folder_install.sh <client program> <build dir> <cmake> <ini source dir>
+# The files beside the program are the ones the build declares there (the
+# program files list, cmake/KozuProgramFolder.cmake), not whatever else lies in
+# that folder: the generator keeps files of its own there.
+# Usage: run_program_folder_install.sh <client program> <program files list> <build dir> <cmake> <ini source dir>
 set -u
 CLIENT=$1
-BUILD=$2
-CMAKE=$3
-INI_SOURCE=$4
+LIST=$2
+BUILD=$3
+CMAKE=$4
+INI_SOURCE=$5
 DIR=$(dirname "$CLIENT")
 NAME=$(basename "$CLIENT")
 WORK=$(mktemp -d)
@@ -29,25 +33,16 @@ install_folder() {
         { cat "$WORK/install.log"; echo "FAIL: cmake --install"; exit 1; }
 }
 
-# The files the build ships beside the program, relative to its folder:
-# everything there except what the build system keeps for itself (its own
-# files, the static libraries of the client's parts, the folders of other
-# targets and subprojects) and the logs a program run leaves.
-shipped_files() {
-    (cd "$DIR" && find . -mindepth 1 \
-        \( -type d \( -name CMakeFiles -o -name '*_autogen' -o -name logs \
-                     -o -exec test -e '{}/cmake_install.cmake' \; \) -prune \) \
-        -o \( -type f ! -name '*.a' ! -name cmake_install.cmake ! -name CTestTestfile.cmake \
-              -print \) | sed 's|^\./||' | sort)
-}
-
 install_folder
-shipped=$(shipped_files)
+[ -s "$LIST" ] || { echo "FAIL: no program files list $LIST"; exit 1; }
+shipped=$(grep -v "^$" "$LIST" | sort -u)
 for file in "$NAME" kozuScanConfig.ini kozuScanSetDefault.ini kozu_Chinese.qm; do
-    grep -qx "$file" <<<"$shipped" || fail "the build folder has no $file beside the program"
+    grep -qx "$file" <<<"$shipped" || fail "the build declares no $file beside the program"
 done
 while IFS= read -r file; do
-    if [ ! -f "$PREFIX/$file" ]; then
+    if [ ! -f "$DIR/$file" ]; then
+        fail "the build declares $file beside the program, but it is not there"
+    elif [ ! -f "$PREFIX/$file" ]; then
         fail "$file is beside the program in the build but not in the installed folder"
     elif [ "$file" = "$NAME" ]; then
         [ -x "$PREFIX/$file" ] || fail "the installed $file is not executable"

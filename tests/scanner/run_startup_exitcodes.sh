@@ -9,13 +9,17 @@ CLIENT=$1
 FLAVOUR=$2
 # How long a case may take: the search runs 5 or 6 s, then its box.
 CASE_WAIT_S=30
+# How often a wait looks at the windows and the client's output.
+POLL_S=0.1
+# shellcheck source=scripts/lib/xserver.sh
+. "$(dirname "$0")/../../scripts/lib/xserver.sh"
 
 if [ "${KOZU_IN_NAMESPACE:-}" != 1 ]; then
-    if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
-        echo "xvfb-run or xdotool missing: skipped"; exit 77
-    fi
+    for tool in Xvfb xdotool; do
+        command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+    done
     unshare -n true 2>/dev/null || { echo "cannot make a network namespace: skipped"; exit 77; }
-    exec env KOZU_IN_NAMESPACE=1 unshare -n xvfb-run -a "$0" "$@"
+    exec env KOZU_IN_NAMESPACE=1 unshare -n "$0" "$@"
 fi
 ip link set lo up
 # The boxes must be real X windows for xdotool to answer them.
@@ -31,23 +35,72 @@ STARTED=()
 cleanup() {
     local p
     for p in "${STARTED[@]}"; do kill "$p" 2>/dev/null; done
+    xserver_stop
     rm -rf "$WORK"
 }
 trap cleanup EXIT
+# A display number of its own on the machine (scripts/lib/xserver.sh).
+xserver_start "$WORK" 1280x900 || exit 1
 CONFIG_DIR=$(dirname "$CLIENT")
 FAILED=0
+
+# wait_until <command> [arguments]: true once the command succeeds, false
+# when it has not within CASE_WAIT_S.
+wait_until() {
+    local deadline=$((SECONDS + CASE_WAIT_S))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep "$POLL_S"
+    done
+}
+
+# window_titled <title>: a visible window has that title; its id in WINDOW_ID.
+# shellcheck disable=SC2317 # called through wait_until
+window_titled() {
+    WINDOW_ID=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$WINDOW_ID" ]
+}
+
+# The visible windows of a process.
+windows_of() {
+    xdotool search --onlyvisible --pid "$1" 2>/dev/null
+}
+
+# ended_or <pid> <command> [arguments]: the process has ended, or the
+# command succeeds.
+# shellcheck disable=SC2317 # called through wait_until
+ended_or() {
+    ! kill -0 "$1" 2>/dev/null || "${@:2}"
+}
+
+# main_window_up <pid> <client output> [box title]...: the search told the
+# device it goes on with, and a window of the process that is none of the
+# boxes is up.
+main_window_up() {
+    local pid=$1 out=$2 id name box
+    shift 2
+    grep -q "dstDeviceInfo" "$out" || return 1
+    for id in $(windows_of "$pid"); do
+        name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+        for box in "$@"; do
+            [ "$name" = "$box" ] && continue 2
+        done
+        return 0
+    done
+    return 1
+}
+
+# search_box_up <pid> <client output>: the search gave up with its box up.
+search_box_up() {
+    grep -q "return fail with ui" "$2" && [ -n "$(windows_of "$1")" ]
+}
 
 # answer <window title> <key | click@<x%>,<y%>>: waits for the window and
 # sends it the key, or clicks it at that place (per cent of its width and
 # height; for buttons that take no keyboard focus).
 answer() {
-    local id=""
-    for _ in $(seq $((CASE_WAIT_S * 10))); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-        [ -n "$id" ] && break
-        sleep 0.1
-    done
-    [ -n "$id" ] || { echo "no window titled '$1'"; return 1; }
+    wait_until window_titled "$1" || { echo "no window titled '$1'"; return 1; }
+    local id=$WINDOW_ID
     if [[ $2 == click@* ]]; then
         local at=${2#click@} geometry width height
         geometry=$(xdotool getwindowgeometry --shell "$id")
@@ -60,7 +113,7 @@ answer() {
     fi
 }
 
-# [MISSING=<file>] run_case <name> <expected exit|running> <ini edit (sed, or - for no ini)> [title key]...
+# [MISSING=<file>] run_case <name> <expected exit|running|box-only> <ini edit (sed, or - for no ini)> [title key]...
 # MISSING names a configuration file left out of the program folder.
 run_case() {
     local name=$1 expected=$2 edit=$3
@@ -82,32 +135,29 @@ run_case() {
         >"$dir/out.txt" 2>&1) &
     local pid=$!
     STARTED+=("$pid")
+    local boxes=()
     while [ $# -ge 2 ]; do
+        boxes+=("$1")
         answer "$1" "$2" || true
         shift 2
     done
     local got
     if [ "$expected" = box-only ]; then
-        # The search's own box is the only window: the loop runs, no main window.
-        # (A loaded machine may take a while to get there.)
-        for _ in $(seq $((CASE_WAIT_S * 10))); do
-            grep -q "return fail with ui" "$dir/out.txt" && break
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        sleep 2
-        if kill -0 "$pid" 2>/dev/null && grep -q "return fail with ui" "$dir/out.txt" &&
-            ! grep -q "dstDeviceInfo" "$dir/out.txt"; then
-            got=box-only
+        # The search's own box is the only window: the loop runs, and the
+        # process makes no main window on this road.
+        wait_until ended_or "$pid" search_box_up "$pid" "$dir/out.txt"
+        if kill -0 "$pid" 2>/dev/null && search_box_up "$pid" "$dir/out.txt" &&
+            [ "$(windows_of "$pid" | wc -l)" = 1 ] && ! grep -q "dstDeviceInfo" "$dir/out.txt"; then
+            got="box-only"
         else
             got=ended
         fi
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     elif [ "$expected" = running ]; then
-        # The main window opens: the process keeps running.
-        sleep 2
-        if kill -0 "$pid" 2>/dev/null && grep -q "dstDeviceInfo" "$dir/out.txt"; then
+        # The main window opens: the process keeps running with it.
+        wait_until ended_or "$pid" main_window_up "$pid" "$dir/out.txt" "${boxes[@]}"
+        if kill -0 "$pid" 2>/dev/null && main_window_up "$pid" "$dir/out.txt" "${boxes[@]}"; then
             got=running
         else
             got=ended
@@ -115,11 +165,7 @@ run_case() {
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     else
-        for _ in $(seq $((CASE_WAIT_S * 10))); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        if kill -0 "$pid" 2>/dev/null; then
+        if ! wait_until ended_or "$pid" false; then
             kill "$pid"
             got=hung
         fi

@@ -41,7 +41,15 @@ sed -i 's/^deviceType=.*/deviceType=AUTOFIND/; s/^LogManage=.*/LogManage=No/' \
 ip netns exec "$DEV" "$SIM_BIN" --listen "$SUBNET.2:9100" --no-stdin \
     --events "$WORK/sim.events" --discovery-name "NORVALE.RLU-PV8.a1b2c3" &
 PIDS+=($!)
-sleep 1
+# The client searches once at start: the device answers the search first.
+for _ in $(seq $((SEARCH_WAIT_S * 10))); do
+    grep -q '"discovery-ready"' "$WORK/sim.events" 2>/dev/null && break
+    sleep 0.1
+done
+if ! grep -q '"discovery-ready"' "$WORK/sim.events" 2>/dev/null; then
+    echo "the simulated device did not get ready to answer the search"
+    exit 1
+fi
 
 cd "$WORK" || exit 1
 # A temp folder of its own keeps the single-instance socket away from any

@@ -5,7 +5,7 @@
 //
 // Usage: scanner_scantest_shots <ok|ng> <out.png>
 // Run it on a real display server with a window manager (for example openbox
-// under xvfb-run) inside a network namespace of its own.
+// under scripts/with-xserver.sh) inside a network namespace of its own.
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 //
 // Usage: scanner_setting_shots <language> <skin 0|1|2> <page 0..3> <out.png>
 //        [style-sheet switch, default "yes"]
-// Run it on a real display server (for example under xvfb-run).
+// Run it on a real display server (for example under scripts/with-xserver.sh).
 
 #include <QApplication>
 #include <QImage>

@@ -14,6 +14,7 @@
 #include "simeventlog.h"
 #include "simserver.h"
 #include "simstdin.h"
+#include "simtermination.h"
 
 namespace {
 
@@ -114,6 +115,10 @@ int main(int argc, char* argv[]) {
     kozusim::SimServer server(log);
     QObject::connect(&server, &kozusim::SimServer::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // Stopped by a script's kill: it ends as at the end of its input.
+    const kozusim::TerminationWatch termination;
+    QObject::connect(&termination, &kozusim::TerminationWatch::terminationAsked, &app,
+                     &QCoreApplication::quit, Qt::QueuedConnection);
     if (parser.isSet(scriptOption) && !runScript(parser.value(scriptOption), server, &error)) {
         log.write({{"event", "error"}, {"message", error}});
         fprintf(stderr, "kozu_sim_device: %s\n", qPrintable(error));

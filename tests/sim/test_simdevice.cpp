@@ -2,11 +2,14 @@
 // bytes written out by hand here, independent of the simulator's code.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include "filepattern.h"
@@ -509,6 +512,38 @@ TEST(SimDeviceAddress, TwoSimsOnOnePortGetDifferentLoopbackAddresses) {
         return e.value("event").toString() == "ack" && e.value("ok").toBool() &&
                e.value("rules").toInt() == 1;
     }));
+}
+
+// A device stopped as the scripts stop it (SIGTERM) ends as at the end of
+// its input: its temporary folders go with it.
+TEST(SimDeviceProcess, ATerminatedDeviceLeavesNoTemporaryFolder) {
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    QProcess device;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temp.path());
+    device.setProcessEnvironment(environment);
+    device.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString events = temp.filePath(QStringLiteral("events"));
+    device.start(QStringLiteral(KOZU_SIM_DEVICE_PATH),
+                 {QStringLiteral("--listen"), QStringLiteral("auto:0"),
+                  QStringLiteral("--no-stdin"), QStringLiteral("--events"), events});
+    ASSERT_TRUE(device.waitForStarted(SimDevice::kStartTimeoutMs));
+    const auto folders = [&temp] {
+        return QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (folders().isEmpty() && clock.elapsed() < SimDevice::kStartTimeoutMs) {
+        QThread::msleep(SimDevice::kPollIntervalMs);
+    }
+    ASSERT_FALSE(folders().isEmpty()) << "the device made no temporary folder";
+
+    device.terminate();
+    ASSERT_TRUE(device.waitForFinished(SimDevice::kStopTimeoutMs));
+    EXPECT_EQ(device.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(device.exitCode(), 0);
+    EXPECT_TRUE(folders().isEmpty()) << folders().join(' ').toStdString();
 }
 
 }  // namespace

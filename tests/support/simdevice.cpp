@@ -1,9 +1,11 @@
 #include "simdevice.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QThread>
 #include <utility>
@@ -117,6 +119,13 @@ SimDevice::Launch SimDevice::launch(const QStringList& arguments) {
     m_process.setArguments(arguments);
     // Its output goes where the test's goes: no pipe that nobody reads.
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    // Its temporary folders go inside this fixture's: the process is
+    // killed at the end and removes none of its own.
+    const QString temp = m_dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temp);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temp);
+    m_process.setProcessEnvironment(environment);
     m_process.start();
     if (!m_process.waitForStarted(kStartTimeoutMs)) {
         m_error =

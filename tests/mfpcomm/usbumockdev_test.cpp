@@ -281,6 +281,23 @@ void tavikFile(UrbScript& script, const QByteArray& file, const QByteArray& json
 // one request each (single-file mode) or all in one stream (multi-file
 // mode, device type 4). A start reply that carries a file part of its own
 // has that part dropped, and the scan goes on at once.
+// The scan listed exactly these pages, stored under these names in
+// `folder`, and nothing else is there.
+void expectStoredPages(const QVector<QString>& files, const QTemporaryDir& folder,
+                       const QStringList& names, const QVector<QByteArray>& pages) {
+    ASSERT_EQ(files.size(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(files.at(i), folder.filePath(names.at(i)));
+        QFile stored(files.at(i));
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), pages.at(i)) << names.at(i).toStdString();
+    }
+    QStringList sorted = names;
+    sorted.sort();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              sorted);
+}
+
 TEST(LibusbUnderUmockdev, TavikScansSingleAndMultiFile) {
     ASSERT_TRUE(kozutest::UmockdevBed::inMockEnvironment())
         << "run this program through umockdev-wrapper";
@@ -356,17 +373,7 @@ TEST(LibusbUnderUmockdev, TavikScansSingleAndMultiFile) {
         const QStringList names =
             multi ? QStringList{"scan_1.jpg", "scan_2.jpg", "scan_3.jpg"}
                   : QStringList{"scan_0001.jpg", "scan_0002.jpg", "scan_0003.jpg"};
-        ASSERT_EQ(files.size(), names.size());
-        for (int i = 0; i < names.size(); ++i) {
-            EXPECT_EQ(files.at(i), scanDir.filePath(names.at(i)));
-            QFile stored(files.at(i));
-            ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-            EXPECT_EQ(stored.readAll(), pages.at(i)) << names.at(i).toStdString();
-        }
-        EXPECT_EQ(QDir(scanDir.path())
-                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                      .size(),
-                  names.size());
+        expectStoredPages(files, scanDir, names, pages);
     }
 }
 
@@ -426,14 +433,7 @@ TEST(LibusbUnderUmockdev, TavikStreamCutInsideAFileListsOnlyWholeFiles) {
             session.ScanFile(&param, scanDir.path(), files));
         ASSERT_TRUE(result);
         EXPECT_EQ(result->ErrorCode, KozuMfpErrPagesMissing) << result->ToJson().toStdString();
-        const QString name = "scan_0001.jpg";
-        ASSERT_EQ(files, QVector<QString>{scanDir.filePath(name)});
-        QFile stored(files.first());
-        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-        EXPECT_EQ(stored.readAll(), first);
-        EXPECT_EQ(
-            QDir(scanDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList{name});
+        expectStoredPages(files, scanDir, {"scan_0001.jpg"}, {first});
     }
 }
 
@@ -516,17 +516,7 @@ TEST(LibusbUnderUmockdev, TavikWholeLastFileThenTheLinkEnds) {
             EXPECT_EQ(result->ErrorCode, multi ? KozuMfpErrGetFile : 0)
                 << result->ToJson().toStdString();
             const QStringList names{"scan_0001.jpg", "scan_0002.jpg"};
-            ASSERT_EQ(files.size(), names.size());
-            for (int i = 0; i < names.size(); ++i) {
-                EXPECT_EQ(files.at(i), scanDir.filePath(names.at(i)));
-                QFile stored(files.at(i));
-                ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-                EXPECT_EQ(stored.readAll(), pages.at(i)) << names.at(i).toStdString();
-            }
-            EXPECT_EQ(QDir(scanDir.path())
-                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
-                          .size(),
-                      names.size());
+            expectStoredPages(files, scanDir, names, pages);
         }
     }
 }

@@ -76,6 +76,11 @@ int main(int argc, char* argv[]) {
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("kozu_sim_device");
+    // Stopped by a script's kill: it ends as at the end of its input. Set up
+    // before anything that makes a temporary folder.
+    const kozusim::TerminationWatch termination;
+    QObject::connect(&termination, &kozusim::TerminationWatch::terminationAsked, &app,
+                     &QCoreApplication::quit, Qt::QueuedConnection);
 
     QCommandLineParser parser;
     parser.setApplicationDescription("Simulated device for the framed message protocol.");
@@ -115,10 +120,6 @@ int main(int argc, char* argv[]) {
     kozusim::SimServer server(log);
     QObject::connect(&server, &kozusim::SimServer::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    // Stopped by a script's kill: it ends as at the end of its input.
-    const kozusim::TerminationWatch termination;
-    QObject::connect(&termination, &kozusim::TerminationWatch::terminationAsked, &app,
-                     &QCoreApplication::quit, Qt::QueuedConnection);
     if (parser.isSet(scriptOption) && !runScript(parser.value(scriptOption), server, &error)) {
         log.write({{"event", "error"}, {"message", error}});
         fprintf(stderr, "kozu_sim_device: %s\n", qPrintable(error));

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -529,14 +530,19 @@ TEST(SimDeviceProcess, ATerminatedDeviceLeavesNoTemporaryFolder) {
                  {QStringLiteral("--listen"), QStringLiteral("auto:0"),
                   QStringLiteral("--no-stdin"), QStringLiteral("--events"), events});
     ASSERT_TRUE(device.waitForStarted(SimDevice::kStartTimeoutMs));
-    const auto folders = [&temp] {
-        return QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const auto listening = [&events] {
+        QFile file(events);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("\"listening\"");
     };
     QElapsedTimer clock;
     clock.start();
-    while (folders().isEmpty() && clock.elapsed() < SimDevice::kStartTimeoutMs) {
+    while (!listening() && clock.elapsed() < SimDevice::kStartTimeoutMs) {
         QThread::msleep(SimDevice::kPollIntervalMs);
     }
+    ASSERT_TRUE(listening());
+    const auto folders = [&temp] {
+        return QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    };
     ASSERT_FALSE(folders().isEmpty()) << "the device made no temporary folder";
 
     device.terminate();

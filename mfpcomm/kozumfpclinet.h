@@ -181,11 +181,9 @@ private:
     // Closes the link without waiting on the device, with what of a Tavik
     // stream belonged to it; the next request opens a new one. For a
     // request that could not be written whole: the rest of its frame must
-    // never run into the next request's bytes at the device.
+    // never run into the next request's bytes at the device. ConnectDevice()
+    // opens it anew; while it cannot, it stays dropped and each request tries.
     KOZUMFPCOMM_HIDDEN void dropLink();
-    // Opens a dropped link anew; false when it cannot be opened (it stays
-    // dropped, and the next request tries again).
-    KOZUMFPCOMM_HIDDEN bool reopenDroppedLink();
     KOZUMFPCOMM_HIDDEN KozuMfpMessage* receiveReply(ReadMode mode);
     KOZUMFPCOMM_HIDDEN KozuMfpMessage* readFrame(ReadMode mode);
     KOZUMFPCOMM_HIDDEN KozuMfpBaseResult* steerCopy(KozuMfpMsgType type, const QString& taskId,

@@ -68,7 +68,7 @@ KozuMfpMessage* KozuMfpClinet::Request(KozuMfpMessage* message) {
     if (!m_transport) {
         return nullptr;
     }
-    if (m_linkDropped && !reopenDroppedLink()) {
+    if (m_linkDropped && !ConnectDevice()) {
         KOZU_COMM_WARN("the dropped link cannot be opened anew; request type {} not sent",
                        message->type);
         return nullptr;
@@ -108,14 +108,6 @@ void KozuMfpClinet::dropLink() {
     m_transport->dropAtOnce();
     m_transport->connected = false;
     m_linkDropped = true;
-}
-
-bool KozuMfpClinet::reopenDroppedLink() {
-    m_transport->connected = m_transport->ConnectDevice();
-    if (m_transport->connected) {
-        m_linkDropped = false;
-    }
-    return m_transport->connected;
 }
 
 KozuMfpClinet::RequestWrite KozuMfpClinet::writeRequest(const KozuMfpMessage& message) {

@@ -382,7 +382,7 @@ void KozuMfpClinet::tavikResetLink() {
     }
     KOZU_COMM_WARN("tavik stream left unread: the link is opened anew");
     dropLink();
-    reopenDroppedLink();
+    ConnectDevice();
 }
 
 void KozuMfpClinet::tavikCancelTask() {

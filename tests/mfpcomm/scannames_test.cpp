@@ -190,6 +190,18 @@ void expectListedFilesAloneInTheFolder(const ScanSim& t, const QVector<QString>&
     EXPECT_EQ(entriesIn(t.dir()).join(" | ").toStdString(), listed.join(" | ").toStdString());
 }
 
+// After a failed scan: a Tavik device hears once that the scan ends, and
+// nothing of its stream is left on the link; the session answers the next
+// request.
+void expectTheScanEndedAtTheDevice(Road road, ScanSim& t) {
+    if (isTavik(road)) {
+        EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgScanCancel).size(), 1);
+        EXPECT_EQ(t.session.lastMessageType(), 0);
+    }
+    const std::unique_ptr<KozuMfpGetDeviceStateResult> state(t.session.GetDeviceState("", false));
+    EXPECT_TRUE(state && state->IsSuccess());
+}
+
 // A device name of 253 to 255 bytes with a '_' makes a stored name (or its
 // "(2)" form) longer than a file system takes. The stored name is shortened
 // at the end of its stem, by whole characters; the extension and the suffix
@@ -280,15 +292,7 @@ TEST(ScanNames, ARefusedNameOnALaterFileIsToldAsTheName) {
             expectListedFilesAloneInTheFolder(*t, scan.files);
             expectTheDevicesFiles(road, *t, scan.files);
             EXPECT_FALSE(QFileInfo::exists(t->scanDir.filePath("../b")));
-            if (isTavik(road)) {
-                // The device hears that the scan ends, and nothing of its
-                // stream is left on the link.
-                EXPECT_EQ(t->sim.receivedFrames(KozuMfpMsgScanCancel).size(), 1);
-                EXPECT_EQ(t->session.lastMessageType(), 0);
-            }
-            const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
-                t->session.GetDeviceState("", false));
-            EXPECT_TRUE(state && state->IsSuccess());
+            expectTheScanEndedAtTheDevice(road, *t);
         }
     }
 }
@@ -336,13 +340,7 @@ TEST(ScanNames, AFileTheFolderDoesNotTakeFailsTheScanAndLeavesNothingPrivate) {
             EXPECT_EQ(shown(scan.files), shown({t->path("scan_0001.jpg")}));
             expectListedFilesAloneInTheFolder(*t, scan.files);
             expectTheDevicesFiles(road, *t, scan.files);
-            if (isTavik(road)) {
-                EXPECT_EQ(t->sim.receivedFrames(KozuMfpMsgScanCancel).size(), 1);
-                EXPECT_EQ(t->session.lastMessageType(), 0);
-            }
-            const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
-                t->session.GetDeviceState("", false));
-            EXPECT_TRUE(state && state->IsSuccess());
+            expectTheScanEndedAtTheDevice(road, *t);
         }
     }
 }

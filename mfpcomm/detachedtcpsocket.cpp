@@ -3,8 +3,10 @@
 #include <QElapsedTimer>
 #include <QNetworkProxy>
 
+#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -15,6 +17,8 @@ namespace kozu {
 namespace {
 // Output we let queue up in the socket before a write waits for the peer.
 constexpr qint64 kMaxQueuedWriteBytes = 4 * 1024 * 1024;
+// How often a wait for the system to send looks at its queue.
+constexpr int kSentPollMs = 5;
 
 // Runs `waitOnce(slice)` until it succeeds or waitMs has passed, in slices
 // the bound allows; false as soon as the bound ends the exchange or the link
@@ -72,10 +76,30 @@ qint64 DetachedTcpSocket::unsent() const {
     qint64 queued = m_socket->bytesToWrite();
     const qintptr descriptor = m_socket->socketDescriptor();
     int inSystem = 0;
-    if (descriptor >= 0 && ioctl(int(descriptor), TIOCOUTQ, &inSystem) == 0 && inSystem > 0) {
+    if (descriptor >= 0 && ioctl(int(descriptor), SIOCOUTQNSD, &inSystem) == 0 && inSystem > 0) {
         queued += inSystem;
     }
     return queued;
+}
+
+bool DetachedTcpSocket::waitUntilSent(int waitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (unsent() == 0) {
+            return true;
+        }
+        const qint64 left = waitMs - clock.elapsed();
+        if (left <= 0 || !isConnected()) {
+            return false;
+        }
+        const int slice = int(std::min<qint64>(left, kSentPollMs));
+        if (m_socket->bytesToWrite() > 0) {
+            m_socket->waitForBytesWritten(slice);
+        } else {
+            ::usleep(useconds_t(slice) * 1000);
+        }
+    }
 }
 
 void DetachedTcpSocket::reset() {

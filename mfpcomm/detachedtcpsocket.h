@@ -50,9 +50,12 @@ public:
     // for the peer to take some. -1 when the socket refuses or the peer
     // takes nothing in time.
     qint64 write(const char* data, qint64 length, int waitMs);
-    // Bytes written that the peer has not taken yet: those not handed to
-    // the system, and those the system holds unsent or unacknowledged.
+    // Bytes written that have not gone out to the peer yet: those not
+    // handed to the system, and those the system has not sent (bytes sent
+    // and not yet acknowledged lie within what the peer said it takes).
     qint64 unsent() const;
+    // True once nothing written is left unsent, waiting at most waitMs.
+    bool waitUntilSent(int waitMs);
     bool isReadable() const { return m_socket->isReadable(); }
     bool isConnected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
 

@@ -33,10 +33,11 @@ public:
     virtual bool waitForReadyRead() = 0;
     // Timing values; each transport says which of the three it uses.
     virtual void setTimeOut(int first, int second, int third) = 0;
-    // True while bytes that WriteData took have not reached the device yet
-    // (a network link queues them and sends them while it waits). A link
-    // whose writes are done when WriteData returns has none.
-    virtual bool hasUnsentBytes() const { return false; }
+    // True once every byte WriteData took has gone out to the device,
+    // waiting at most waitMs for the last ones (a network link queues them
+    // and sends them while it waits). A link whose writes are done when
+    // WriteData returns: true at once.
+    virtual bool waitUntilSent(int /*waitMs*/) { return true; }
 
     // Read and written by the session directly.
     bool connected = false;

@@ -20,7 +20,7 @@ public:
     bool waitForReadyRead() override;
     // Only the first value is used: the connect and read wait in ms.
     void setTimeOut(int waitMs, int, int) override { m_waitMs = waitMs; }
-    bool hasUnsentBytes() const override { return m_socket.unsent() > 0; }
+    bool waitUntilSent(int waitMs) override { return m_socket.waitUntilSent(waitMs); }
 
     int waitMs() const { return m_waitMs; }
 

@@ -26,7 +26,7 @@ public:
     bool waitForReadyRead() override;
     // Only the first value is used: the current wait in ms.
     void setTimeOut(int waitMs, int, int) override { m_currentWaitMs = waitMs; }
-    bool hasUnsentBytes() const override { return m_socket.unsent() > 0; }
+    bool waitUntilSent(int waitMs) override { return m_socket.waitUntilSent(waitMs); }
 
     int currentWaitMs() const { return m_currentWaitMs; }
     // Tests shorten the total read limit; devices never do.

@@ -28,6 +28,9 @@ namespace frame = kozu::frame;
 constexpr qint64 kFileSendChunk = 1024;
 // Largest read of the WinUSB (non-Tavik) file road.
 constexpr qint64 kSkarnUsbReadChunk = 8192;
+// After a reply, how long the last bytes of the request may take to go out
+// before the link counts as not having taken it whole.
+constexpr int kRequestSentAfterReplyMs = 1000;
 constexpr quint16 kGetFileReply = frame::kReplyFlag | KozuMfpMsgGetFile;
 constexpr const char* kNetWaitFailed = "net wait for data ready return flase";
 constexpr const char* kNetWaitFailedWindows = "common scan net wait for data ready return flase";
@@ -93,8 +96,10 @@ KozuMfpMessage* KozuMfpClinet::Request(KozuMfpMessage* message) {
     }
     // A link that queues its writes sends them while the exchange waits: the
     // device may have stopped taking them, or answered before it took them
-    // all.
-    if (m_transport->hasUnsentBytes()) {
+    // all. After a reply (perhaps one that waited on the link from an
+    // earlier exchange) the last bytes get a moment to go out; without one,
+    // the exchange has waited already.
+    if (!m_transport->waitUntilSent(reply ? kRequestSentAfterReplyMs : 0)) {
         KOZU_COMM_WARN("request type {} not taken whole by the device", message->type);
         dropLink();
     }

@@ -6,6 +6,10 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -304,6 +308,48 @@ TEST(Exchange, AnUnframeableRequestPutsNoByteOnTheLink) {
         EXPECT_FALSE(Reply(session.Request(&request)));
         EXPECT_EQ(peer.bytesReceived(), 0);
     }
+}
+
+// A device that answers late: its reply to an earlier exchange already waits
+// on the link when the next request goes out, so that request's reply is
+// read at once, before the device has even acknowledged the request's
+// bytes (it holds its acknowledgements back). Bytes that went out are the
+// device's; the link stays, and the request reaches the device whole.
+TEST(Exchange, ALateReplyReadAtOnceKeepsTheLinkOfARequestThatWentOut) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    KozuMfpClinet session("", "127.0.0.1", server.serverPort(), 0, 0, {});
+    ASSERT_TRUE(session.ConnectDevice());
+    ASSERT_TRUE(server.waitForNewConnection(kShortWaitMs));
+    const std::unique_ptr<QTcpSocket> device(server.nextPendingConnection());
+    const int off = 0;
+    ASSERT_EQ(
+        setsockopt(int(device->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &off, sizeof off),
+        0);
+
+    const QByteArray json = R"({"ErrorCode":0})";
+    const kozu::frame::EncodedRequest late =
+        kozu::frame::encodeRequest(kozu::frame::kReplyFlag | KozuMfpMsgDeviceState, 0, json, 0);
+    ASSERT_TRUE(late.ok());
+    device->write(late.head.join() + QByteArray(kozu::frame::kTrailer, kozu::frame::kTrailerSize));
+    ASSERT_TRUE(device->waitForBytesWritten(kShortWaitMs));
+
+    const QByteArray asked = R"({"a":1})";
+    const Reply reply = ask(session, KozuMfpMsgDeviceState, asked);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->type, KozuMfpMsgDeviceState);
+    EXPECT_TRUE(session.IsConnected()) << "the link was dropped";
+
+    const kozu::frame::EncodedRequest sent =
+        kozu::frame::encodeRequest(KozuMfpMsgDeviceState, 0, asked, 0);
+    const QByteArray whole =
+        sent.head.join() + QByteArray(kozu::frame::kTrailer, kozu::frame::kTrailerSize);
+    QByteArray received;
+    while (received.size() < whole.size() && device->waitForReadyRead(kShortWaitMs)) {
+        received += device->readAll();
+    }
+    EXPECT_EQ(received.toHex().toStdString(), whole.toHex().toStdString());
+    EXPECT_EQ(device->state(), QAbstractSocket::ConnectedState) << "the link was reset";
 }
 
 TEST(Exchange, PdfPasswordNeverReachesTracesOrLogs) {

@@ -43,28 +43,33 @@ public:
     // At most `max` of the bytes already received. Never asks Qt for more
     // than is there: it would size its result to `max` first.
     QByteArray read(qint64 max) { return m_socket->read(qMin(max, m_socket->bytesAvailable())); }
-    // Sends pending output and waits at most waitMs for new data; true at
-    // once when received data is already waiting.
-    bool waitForData(int waitMs);
-    // Queues the bytes; when too much is queued, waits (bounded by waitMs)
-    // for the peer to take some. -1 when the socket refuses or the peer
-    // takes nothing in time.
-    qint64 write(const char* data, qint64 length, int waitMs);
+    // Sends pending output and waits for new data as long as the peer takes
+    // that output: idleMs in which the peer neither sends nor takes a byte
+    // end the wait. A peer that reads a large request slowly, or in bursts,
+    // is still moving. True at once when received data is already waiting.
+    bool waitForData(int idleMs);
+    // Queues the bytes; when too much is queued, waits for the peer to take
+    // some (idleMs without it taking any ends the wait). -1 when the socket
+    // refuses or the peer stopped taking bytes.
+    qint64 write(const char* data, qint64 length, int idleMs);
     // Bytes written that have not gone out to the peer yet: those not
     // handed to the system, and those the system has not sent (bytes sent
     // and not yet acknowledged lie within what the peer said it takes).
     qint64 unsent() const;
-    // True once nothing written is left unsent, waiting at most waitMs.
-    bool waitUntilSent(int waitMs);
+    // True once nothing written is left unsent. Waits as long as the peer
+    // goes on taking bytes: idleMs in which it takes none ends the wait
+    // (0: no wait at all).
+    bool waitUntilSent(int idleMs);
     bool isReadable() const { return m_socket->isReadable(); }
     bool isConnected() const { return m_socket->state() == QAbstractSocket::ConnectedState; }
 
 private:
-    bool flushPending(int waitMs);
-    // Waits, slice by slice, at most waitMs for new data.
-    bool waitForReadyReadSliced(int waitMs);
-    // Waits, slice by slice, at most waitMs for some output to leave.
-    bool waitForBytesWrittenSliced(int waitMs);
+    class PeerWatch;
+    // Runs waitOnce(slice) until it succeeds; false once idleMs pass in
+    // which the peer does not move, the bound ends the exchange or the link
+    // is gone.
+    template <typename WaitOnce>
+    bool waitWhilePeerMoves(int idleMs, WaitOnce waitOnce);
 
     std::unique_ptr<QTcpSocket> m_socket;
     const exchange::Bound* m_bound = nullptr;

@@ -33,11 +33,13 @@ public:
     virtual bool waitForReadyRead() = 0;
     // Timing values; each transport says which of the three it uses.
     virtual void setTimeOut(int first, int second, int third) = 0;
-    // True once every byte WriteData took has gone out to the device,
-    // waiting at most waitMs for the last ones (a network link queues them
-    // and sends them while it waits). A link whose writes are done when
-    // WriteData returns: true at once.
-    virtual bool waitUntilSent(int /*waitMs*/) { return true; }
+    // True once every byte WriteData took has gone out to the device. A
+    // network link queues them and sends them while the exchange waits;
+    // `whileTaken` waits for the last ones as long as the device goes on
+    // taking bytes (a link wait in which it takes none ends it), otherwise
+    // the answer is for now. A link whose writes are done when WriteData
+    // returns: true at once.
+    virtual bool waitUntilSent(bool /*whileTaken*/) { return true; }
 
     // Read and written by the session directly.
     bool connected = false;

@@ -20,7 +20,9 @@ public:
     bool waitForReadyRead() override;
     // Only the first value is used: the connect and read wait in ms.
     void setTimeOut(int waitMs, int, int) override { m_waitMs = waitMs; }
-    bool waitUntilSent(int waitMs) override { return m_socket.waitUntilSent(waitMs); }
+    bool waitUntilSent(bool whileTaken) override {
+        return m_socket.waitUntilSent(whileTaken ? m_waitMs : 0);
+    }
 
     int waitMs() const { return m_waitMs; }
 

@@ -26,7 +26,9 @@ public:
     bool waitForReadyRead() override;
     // Only the first value is used: the current wait in ms.
     void setTimeOut(int waitMs, int, int) override { m_currentWaitMs = waitMs; }
-    bool waitUntilSent(int waitMs) override { return m_socket.waitUntilSent(waitMs); }
+    bool waitUntilSent(bool whileTaken) override {
+        return m_socket.waitUntilSent(whileTaken ? m_currentWaitMs : 0);
+    }
 
     int currentWaitMs() const { return m_currentWaitMs; }
     // Tests shorten the total read limit; devices never do.

@@ -111,21 +111,24 @@ public:
     // Prints a document: sends it with its print record, then follows the
     // print job until the device reports it finished (ErrorCode 0, the job's
     // TaskId), cancelled (9), failed (the device's code, else 267), or the
-    // job outlasts its time (1288). A reply that is not the answer (one that
-    // does not read, answers another request or task, or carries no usable
-    // "ErrorCode") gives 1287, never success. Only a regular file with bytes
-    // is sent: a missing one gives 6, any other (a folder, a device, an empty
-    // or unreadable file) 1289. The caller owns the result; null when the
-    // start got no reply.
+    // job outlasts its time (1288). Replies of another request's type ahead
+    // of the start's answer (late answers of earlier exchanges) are passed
+    // over. A reply that is not the answer (one that does not read, answers
+    // another task, a failure reply of type 0, a state query answer of
+    // another type, or one without a usable "ErrorCode") gives 1287, never
+    // success. Only a regular file with bytes is sent: a missing one gives
+    // 6, any other (a folder, a device, an empty or unreadable file) 1289.
+    // The caller owns the result; null when the start got no reply.
     //
     // Print and copy do not read the scan cancel flag: their exchanges run
     // to their end whatever it says, and a flag they find set is cleared
     // when they end, so that it holds up no later request of the session.
     KozuMfpPrintStartResult* PrintFile(KozuMfpPrintStartParam* param, const QString& file);
     // Starts a copy job; the caller carries its TaskId to the three calls
-    // below. A reply that is not the answer (as for printing) gives 1287,
-    // never success. The caller owns the result; null when the device did
-    // not answer.
+    // below. As for printing, late replies of another request's type are
+    // passed over, and a reply that is not the answer gives 1287, never
+    // success (so also for the three calls below). The caller owns the
+    // result; null when the device did not answer.
     KozuMfpCopyStartResult* StartCopy(KozuMfpCopyStartParam* param);
     KozuMfpBaseResult* EndScanCopy(const QString& taskId);
     KozuMfpBaseResult* ContinueCopy(const QString& taskId);
@@ -158,9 +161,6 @@ private:
     static constexpr unsigned kTavikUsbOnlyReadLimit = 8192;
     // Late replies of cut-short scan requests passed over before the cancel's own.
     static constexpr int kLateRepliesBeforeCancelReply = 2;
-    // Replies of another type read while waiting for the one asked for:
-    // a peer that never sends it must not keep the caller for ever.
-    static constexpr int kMaxStaleReplies = 64;
 
     // Held by the print and copy operations while they run (see PrintFile).
     class PrintCopyHold;
@@ -180,9 +180,11 @@ private:
     KOZUMFPCOMM_HIDDEN RequestWrite writeRequest(const KozuMfpMessage& message);
     // Closes the link without waiting on the device, with what of a Tavik
     // stream belonged to it; the next request opens a new one. For a
-    // request that could not be written whole: the rest of its frame must
-    // never run into the next request's bytes at the device. ConnectDevice()
-    // opens it anew; while it cannot, it stays dropped and each request tries.
+    // request that could not be written whole (the rest of its frame must
+    // never run into the next request's bytes at the device) and for a reply
+    // left unread or read only in part (its rest must never reach the next
+    // request). ConnectDevice() opens it anew; while it cannot, it stays
+    // dropped and each request tries.
     KOZUMFPCOMM_HIDDEN void dropLink();
     KOZUMFPCOMM_HIDDEN KozuMfpMessage* receiveReply(ReadMode mode);
     KOZUMFPCOMM_HIDDEN KozuMfpMessage* readFrame(ReadMode mode);

@@ -8,6 +8,7 @@
 #include "kozulog.h"
 #include "kozumfpclinet.h"
 #include "kozumfpparams.h"
+#include "kozumfpstalereplies.h"
 #include "kozumfptransportchoice.h"
 
 namespace {
@@ -30,39 +31,40 @@ KozuMfpGetConfigResult* KozuMfpClinet::GetDeviceConfig(QString keywords, QString
         return nullptr;
     }
     KozuMfpMessage reread(KozuMfpMsgConfig, json);
-    for (int stale = 0;; ++stale) {
-        if (reply->type == KozuMfpMsgConfig) {
-            if (kozu::kWindowsBuild) {
-                KOZU_COMM_INFO("get config type is same send type is {} recv type is {} ",
-                               quint16(KozuMfpMsgConfig), reply->type);
-            }
-            return new KozuMfpGetConfigResult(reply->json);
-        }
-        KOZU_COMM_INFO("get config type not same send type is {} recv type is {} json is {}",
-                       quint16(KozuMfpMsgConfig), reply->type, reply->json);
-        reply.reset();
-        if (stale >= kMaxStaleReplies) {
-            KOZU_COMM_ERROR("get config: {} replies of another type, giving up", stale + 1);
-            return nullptr;
-        }
+    const auto readNext = [this, &reread]() -> KozuMfpMessage* {
+        KozuMfpMessage* next = nullptr;
         if (!kozu::kWindowsBuild && m_deviceType == kDeviceTypeTavik && m_libusbLink) {
             KOZU_COMM_WARN("tavik linux usb only read data");
             QByteArray out;
             unsigned short type = 0;
-            reply.reset(tavikLinuxUsbOnlyRead(out, kTavikUsbOnlyReadLimit, type));
+            next = tavikLinuxUsbOnlyRead(out, kTavikUsbOnlyReadLimit, type);
         } else {
             if (m_deviceType == kDeviceTypeTavik) {
                 KOZU_COMM_WARN("tavik net only read data");
             } else {
                 KOZU_COMM_WARN("only read data");
             }
-            reply.reset(RequestOnlyRead(&reread));
+            next = RequestOnlyRead(&reread);
         }
-        if (!reply) {
+        if (!next) {
             KOZU_COMM_INFO("read ret null then quit");
-            return nullptr;
         }
+        return next;
+    };
+    const auto passOver = [](const KozuMfpMessage& stale) {
+        KOZU_COMM_INFO("get config type not same send type is {} recv type is {} json is {}",
+                       quint16(KozuMfpMsgConfig), stale.type, stale.json);
+    };
+    reply = kozu::stale::replyOfType(std::move(reply), KozuMfpMsgConfig, "get config", readNext,
+                                     passOver);
+    if (!reply) {
+        return nullptr;
     }
+    if (kozu::kWindowsBuild) {
+        KOZU_COMM_INFO("get config type is same send type is {} recv type is {} ",
+                       quint16(KozuMfpMsgConfig), reply->type);
+    }
+    return new KozuMfpGetConfigResult(reply->json);
 }
 
 // Both builds skip replies of another type: a state record read from any
@@ -81,28 +83,28 @@ KozuMfpGetDeviceStateResult* KozuMfpClinet::GetDeviceState(QString keywords,
         return nullptr;
     }
     KozuMfpMessage reread(KozuMfpMsgDeviceState, json);
-    for (int stale = 0;; ++stale) {
-        if (reply->type == KozuMfpMsgDeviceState) {
-            KOZU_COMM_INFO("get state type is same send type is {} recv type is {} ",
-                           quint16(KozuMfpMsgDeviceState), reply->type);
-            return new KozuMfpGetDeviceStateResult(reply->json);
-        }
-        KOZU_COMM_INFO("get state type not same send type is {} recv type is {} json is {}",
-                       quint16(KozuMfpMsgDeviceState), reply->type, reply->json);
-        reply.reset();
-        if (stale >= kMaxStaleReplies) {
-            KOZU_COMM_ERROR("get state: {} replies of another type, giving up", stale + 1);
-            return nullptr;
-        }
+    const auto readNext = [this, &reread]() -> KozuMfpMessage* {
         if (m_deviceType == kDeviceTypeTavik) {
             KOZU_COMM_WARN("tavik net get state only read data");
         } else {
             KOZU_COMM_WARN("get state only read data");
         }
-        reply.reset(RequestOnlyRead(&reread));
-        if (!reply) {
+        KozuMfpMessage* next = RequestOnlyRead(&reread);
+        if (!next) {
             KOZU_COMM_INFO("get state read ret null then quit");
-            return nullptr;
         }
+        return next;
+    };
+    const auto passOver = [](const KozuMfpMessage& stale) {
+        KOZU_COMM_INFO("get state type not same send type is {} recv type is {} json is {}",
+                       quint16(KozuMfpMsgDeviceState), stale.type, stale.json);
+    };
+    reply = kozu::stale::replyOfType(std::move(reply), KozuMfpMsgDeviceState, "get state", readNext,
+                                     passOver);
+    if (!reply) {
+        return nullptr;
     }
+    KOZU_COMM_INFO("get state type is same send type is {} recv type is {} ",
+                   quint16(KozuMfpMsgDeviceState), reply->type);
+    return new KozuMfpGetDeviceStateResult(reply->json);
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <memory>
@@ -28,9 +29,6 @@ namespace frame = kozu::frame;
 constexpr qint64 kFileSendChunk = 1024;
 // Largest read of the WinUSB (non-Tavik) file road.
 constexpr qint64 kSkarnUsbReadChunk = 8192;
-// After a reply, how long the last bytes of the request may take to go out
-// before the link counts as not having taken it whole.
-constexpr int kRequestSentAfterReplyMs = 1000;
 constexpr quint16 kGetFileReply = frame::kReplyFlag | KozuMfpMsgGetFile;
 constexpr const char* kNetWaitFailed = "net wait for data ready return flase";
 constexpr const char* kNetWaitFailedWindows = "common scan net wait for data ready return flase";
@@ -94,12 +92,23 @@ KozuMfpMessage* KozuMfpClinet::Request(KozuMfpMessage* message) {
     } else {
         reply.reset(receiveReply(ReadMode::AfterRequest));
     }
-    // A link that queues its writes sends them while the exchange waits: the
-    // device may have stopped taking them, or answered before it took them
-    // all. After a reply (perhaps one that waited on the link from an
-    // earlier exchange) the last bytes get a moment to go out; without one,
-    // the exchange has waited already.
-    if (!m_transport->waitUntilSent(reply ? kRequestSentAfterReplyMs : 0)) {
+    if (!reply && !m_linkDropped && m_deviceType != kozu::kDeviceTypeTavik &&
+        m_transport->exchangeBound().ended()) {
+        // Cut short by the cancel flag or the deadline before its reply came:
+        // the device still sends that reply (a whole page, perhaps), which
+        // the next request would have to read through first. The Tavik
+        // road opens its link anew where it stops reading a stream.
+        KOZU_COMM_WARN("request type {} ended before its reply came", message->type);
+        dropLink();
+        return nullptr;
+    }
+    // A link that queues its writes sends them while the exchange waits:
+    // the device may have answered before it took them all (it answers once
+    // it has read the header, say, and reads the document after). After a
+    // reply the rest goes on going out as long as the device takes it.
+    // Without one, the exchange has waited already: the device stopped
+    // taking bytes, or the exchange ended.
+    if (!m_transport->waitUntilSent(reply != nullptr)) {
         KOZU_COMM_WARN("request type {} not taken whole by the device", message->type);
         dropLink();
     }
@@ -201,6 +210,17 @@ KozuMfpMessage* KozuMfpClinet::receiveReply(ReadMode mode) {
 KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
     KOZU_COMM_INFO("start read data");
     frame::FrameReader reader;
+    // A read that ends inside a frame (cancelled, past its deadline, stalled,
+    // a file that cannot be stored, a broken frame) leaves the rest of it on
+    // the link, where the next exchange would read it as its reply, waiting
+    // through a whole page first: the link is dropped instead, and the next
+    // request opens a new one.
+    const auto dropAnUnfinishedFrame = qScopeGuard([this, &reader] {
+        if (reader.insideFrame()) {
+            KOZU_COMM_WARN("reply read ended inside its frame");
+            dropLink();
+        }
+    });
     std::unique_ptr<ReplyFile> temp;
     const kozu::exchange::Bound& bound = m_transport->exchangeBound();
 
@@ -256,6 +276,9 @@ KozuMfpMessage* KozuMfpClinet::readFrame(ReadMode mode) {
                         }
                     } else {
                         if (!m_transport->waitForReadyRead()) {
+                            if (exchangeEnded(bound)) {
+                                return nullptr;  // cancelled or past the deadline
+                            }
                             if (mode == ReadMode::OnlyRead) {
                                 KOZU_COMM_INFO("scan {}", kNetWaitFailed);
                                 return failureReply(kNetWaitFailed);

@@ -87,6 +87,10 @@ public:
     static FrameReader sizingFilePartOf(quint16 type);
 
     State state() const { return m_state; }
+    // True from a frame's magic on until its end: a read that stops here
+    // leaves the rest of the frame on the link (for a broken frame, an
+    // unknown rest).
+    bool insideFrame() const { return m_state != State::Magic && m_state != State::Complete; }
     // Bytes the current state still needs (0 in FilePart, Complete, Broken).
     qint64 missing() const;
     // Feeds at most missing() bytes.

@@ -14,6 +14,7 @@
 #include "kozumfpprinttiming.h"
 #include "kozumfpprotocol.h"
 #include "kozumfpscanflow.h"
+#include "kozumfpstalereplies.h"
 #include "kozuutil.h"
 
 namespace {
@@ -103,6 +104,23 @@ Answer readAnswer(const KozuMfpMessage& reply, quint16 sent, CodeForm form) {
     return answer;
 }
 
+// The answer to a request of type `sent`: an answer of an earlier exchange
+// that came after its wait ended is still on the link, ahead of this one's,
+// and is read past, as are any further ones of another request's type. A
+// reply of type 0 (a failure of this exchange, the device's or the link's)
+// is taken: readAnswer() tells it as no answer.
+Reply answerPastStaleReplies(KozuMfpClinet& session, Reply reply, quint16 sent,
+                             const char* operation) {
+    KozuMfpMessage reread(sent, QString());
+    return kozu::stale::firstAnswer(
+        std::move(reply), [sent](const KozuMfpMessage& r) { return r.type == sent || r.type == 0; },
+        operation, [&session, &reread] { return session.RequestOnlyRead(&reread); },
+        [operation](const KozuMfpMessage& stale) {
+            KOZU_COMM_WARN("{} passes over a late reply of type {}: {}", operation, stale.type,
+                           stale.json);
+        });
+}
+
 // Why `file` cannot be printed: only a regular file (or a link to one) with
 // bytes that can be read is sent. A special file (/dev/zero) or an empty one
 // (what /proc shows) would go out as an empty document.
@@ -177,7 +195,9 @@ KozuMfpPrintStartResult* KozuMfpClinet::PrintFile(KozuMfpPrintStartParam* param,
         return result;
     }
 
-    const Reply reply(Request(KozuMfpMsgPrintStart, param->ToJson(), file));
+    const Reply reply =
+        answerPastStaleReplies(*this, Reply(Request(KozuMfpMsgPrintStart, param->ToJson(), file)),
+                               KozuMfpMsgPrintStart, "print start");
     if (!reply) {
         KOZU_COMM_WARN("print start ret null");
         return nullptr;
@@ -269,7 +289,9 @@ KozuMfpCopyStartResult* KozuMfpClinet::StartCopy(KozuMfpCopyStartParam* param) {
         setFailure(*result, KozuMfpErrParam, QStringLiteral("StartCopy no copy record"));
         return result;
     }
-    const Reply reply(Request(KozuMfpMsgCopyStart, param->ToJson(), QString()));
+    const Reply reply = answerPastStaleReplies(
+        *this, Reply(Request(KozuMfpMsgCopyStart, param->ToJson(), QString())), KozuMfpMsgCopyStart,
+        "copy start");
     if (!reply) {
         KOZU_COMM_WARN("copy start ret null");
         return nullptr;
@@ -304,7 +326,8 @@ KozuMfpBaseResult* KozuMfpClinet::steerCopy(KozuMfpMsgType type, const QString& 
     const PrintCopyHold hold(*this);
     KozuMfpTaskParam task(QStringLiteral("{}"));
     task.TaskId = taskId;
-    const Reply reply(Request(type, task.GetJson(), QString()));
+    const Reply reply = answerPastStaleReplies(
+        *this, Reply(Request(type, task.GetJson(), QString())), type, operation);
     if (!reply) {
         KOZU_COMM_WARN("{} ret null", operation);
         return nullptr;

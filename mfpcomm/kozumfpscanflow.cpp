@@ -17,6 +17,7 @@
 #include "kozumfpscannaming.h"
 #include "kozumfpscanstore.h"
 #include "kozumfpscantiming.h"
+#include "kozumfpstalereplies.h"
 #include "kozumfptransportchoice.h"
 #include "kozuutil.h"
 
@@ -258,7 +259,7 @@ std::unique_ptr<KozuMfpGetFileResult> KozuMfpScanFlow::start() {
             KozuUtil::SleepMs(kozu::scantiming::busyWaitMs());
             break;
         }
-        if (stale >= KozuMfpClinet::kMaxStaleReplies) {
+        if (stale >= kozu::stale::kMaxStaleReplies) {
             KOZU_COMM_ERROR("scan start: {} replies of another type, giving up", stale + 1);
             reply.reset();
         } else {

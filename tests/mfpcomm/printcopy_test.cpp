@@ -12,14 +12,18 @@
 
 #include <zlib.h>
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 
+#include "kozumfpframe.h"
 #include "kozumfpparams.h"
 #include "kozumfpprinttiming.h"
 #include "kozumfpprotocol.h"
+#include "scriptedpeer.h"
 #include "sessiontestkit.h"
 
 namespace {
@@ -339,11 +343,15 @@ TEST(PrintFile, StartReplyThatIsNoAnswer) {
         {"silent", SimRule(KozuMfpMsgPrintStart).silent(), true, ""},
         {"not JSON", SimRule(KozuMfpMsgPrintStart).jsonText("OK"), false,
          "print start reply is not readable"},
-        {"another type",
+        // Passed over as a late answer of an earlier request; no answer follows.
+        {"another type only",
          SimRule(KozuMfpMsgPrintStart)
              .replyType(KozuMfpMsgDeviceState | kReplyOf)
              .json({{"ErrorCode", 0}, {"TaskId", "T1"}}),
-         false, "print start reply of type 6 instead of 512"},
+         true, ""},
+        {"a failure frame of type 0",
+         SimRule(KozuMfpMsgPrintStart).replyType(kReplyOf).jsonText("fail"), false,
+         "print start reply of type 0 instead of 512"},
         {"no code", SimRule(KozuMfpMsgPrintStart).json({{"TaskId", "T1"}}), false,
          "print start reply carries no usable ErrorCode"},
         {"code in a text",
@@ -551,6 +559,132 @@ TEST(PrintFile, AnUploadTheDeviceStopsTakingLeavesTheNextRequestANewLink) {
     }
 }
 
+// A printer played by a script: it answers the print start (before it reads
+// the document, or after), reads the document at its own pace, and answers
+// every state query of the job FINISHED. What it got of the document is
+// kept for the test.
+struct PacedPrinter {
+    struct Pace {
+        bool answerFirst;  // answers once it has read the header and JSON
+        int startAfterMs;  // then starts reading the document this much later
+        qint64 chunk;      // and reads it in pieces of this many bytes
+        int pauseMs;       // with this pause after each
+    };
+    static constexpr const char* kStarted = R"({"ErrorCode":0,"TaskId":"PRT0001"})";
+    static constexpr const char* kFinished =
+        R"({"ErrorCode":0,"State":"FINISHED","TaskId":"PRT0001"})";
+
+    explicit PacedPrinter(const Pace& pace, int receiveBuffer = 0)
+        : peer([this, pace](kozutest::PeerLink& link) { play(link, pace); }, receiveBuffer) {}
+
+    void play(kozutest::PeerLink& link, const Pace& pace) {
+        const auto head = link.readHead();
+        if (!head || head->type != KozuMfpMsgPrintStart) {
+            return;
+        }
+        if (pace.answerFirst && !link.sendFrame(kReplyOf | KozuMfpMsgPrintStart, kStarted)) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(pace.startAfterMs));
+        quint32 crc = 0;
+        received = link.readPaced(head->fileLength(), pace.chunk, pace.pauseMs, &crc);
+        receivedCrc = crcText(crc);
+        QByteArray trailer;
+        trailerOk = link.readExactly(kozu::frame::kTrailerSize, &trailer) &&
+                    trailer == QByteArray(kozu::frame::kTrailer, kozu::frame::kTrailerSize);
+        if (!pace.answerFirst && !link.sendFrame(kReplyOf | KozuMfpMsgPrintStart, kStarted)) {
+            return;
+        }
+        while (const auto query = link.readHead()) {
+            if (!link.readExactly(kozu::frame::kTrailerSize) ||
+                !link.sendFrame(kReplyOf | query->type, kFinished)) {
+                return;
+            }
+        }
+    }
+
+    qint64 received = -1;
+    QString receivedCrc;
+    bool trailerOk = false;
+    kozutest::ScriptedPeer peer;
+};
+
+// A device that reads the document at its own pace gets all of it, on the
+// link it began on, and its answer is the print's: the rest of the request
+// goes on going out as long as the device takes bytes, also after it has
+// answered (a device may answer once it has read the print record), and the
+// wait for its answer counts from the last byte it took.
+TEST(PrintFile, ADeviceThatReadsTheDocumentAtItsOwnPaceGetsItWhole) {
+    const ShortPrintPolling polling;
+    struct Case {
+        const char* what;
+        PacedPrinter::Pace pace;
+        int side;           // of the document's picture
+        int linkWaitMs;     // the session's link wait
+        int receiveBuffer;  // of the device's side (0: the system's own)
+    } cases[] = {
+        // clang-format off
+        {"answers before the document, reads it at 2 MB/s",
+         {true, 0, 64 * 1024, 32}, 1400, 1000, 0},
+        // A document the system's queues take whole at once.
+        {"answers before the document, starts reading 1.5 s later",
+         {true, 1500, 1024 * 1024, 0}, 600, 5000, 0},
+        {"reads at 640 kB/s, answers after the document",
+         {false, 0, 64 * 1024, 100}, 1000, 1000, 128 * 1024},
+        // clang-format on
+    };
+    QTemporaryDir folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Document doc = writePdf(folder.filePath(QString("doc%1.pdf").arg(c.side)), c.side);
+        ASSERT_GT(doc.size, 1000 * 1000);
+        PacedPrinter printer(c.pace, c.receiveBuffer);
+        ASSERT_TRUE(printer.peer.listening());
+        {
+            KozuMfpClinet session("", "127.0.0.1", printer.peer.port(), 0, 0, {});
+            ASSERT_TRUE(session.ConnectDevice());
+            session.setTimeOutMs(c.linkWaitMs, 0, 0);
+            KozuMfpPrintStartParam param = printParam("pdf", "doc.pdf");
+            const PrintResult result(session.PrintFile(&param, doc.path));
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->ErrorCode, 0) << result->ErrorDetails.toStdString();
+            EXPECT_EQ(result->TaskId, QString("PRT0001"));
+        }
+        ASSERT_TRUE(printer.peer.finished());
+        EXPECT_EQ(printer.received, doc.size);
+        EXPECT_EQ(printer.receivedCrc, doc.crc);
+        EXPECT_TRUE(printer.trailerOk);
+    }
+}
+
+// An answer that came after its request's wait had ended stays on the link:
+// the print passes over it and returns its own answer, and the device gets
+// the document whole.
+TEST(PrintFile, ALateAnswerLeftOnTheLinkIsNotThePrintsAnswer) {
+    const ShortPrintPolling polling;
+    QTemporaryDir folder;
+    const Document doc = writeText(folder.filePath("a.txt"), "late answers\n");
+    PrintSim t;
+    ASSERT_TRUE(t.ready);
+    t.session.setTimeOutMs(kShortWaitMs, 0, 0);
+    ASSERT_TRUE(t.sim.addRule(SimRule(KozuMfpMsgDeviceState).once().delayMs(2 * kShortWaitMs)));
+    EXPECT_FALSE(std::unique_ptr<KozuMfpGetDeviceStateResult>(t.session.GetDeviceState("", true)));
+    ASSERT_TRUE(t.sim.waitForEvent([](const QJsonObject& e) {
+        return e.value("event").toString() == "reply" &&
+               e.value("requestType").toInt() == KozuMfpMsgDeviceState;
+    }));
+
+    KozuMfpPrintStartParam param = printParam("txt", "a.txt");
+    const PrintResult result(t.session.PrintFile(&param, doc.path));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->ErrorCode, 0) << result->ErrorDetails.toStdString();
+    const auto job = printJob(t.sim);
+    ASSERT_TRUE(job);
+    EXPECT_EQ(result->TaskId, job->value("taskId").toString());
+    EXPECT_EQ(qint64(job->value("bytes").toDouble()), doc.size);
+    EXPECT_EQ(job->value("crc32").toString(), doc.crc);
+}
+
 // ------------------------------------------------------------------ copying
 
 using BaseResult = std::unique_ptr<KozuMfpBaseResult>;
@@ -669,13 +803,14 @@ TEST(Copy, SteeringReplies) {
          KozuMfpErrReplyUnusable, false, unusable, "carries no usable ErrorCode"},
         {"not JSON", [](quint16 type) { return SimRule(type).jsonText("ErrorCode=0"); },
          KozuMfpErrReplyUnusable, false, unusable, "is not readable"},
-        {"another type",
+        // A late answer of an earlier request comes first: it is passed over.
+        {"own answer behind a late one of another type",
          [](quint16 type) {
              return SimRule(type)
-                 .replyType(KozuMfpMsgScanCancel | kReplyOf)
-                 .json({{"ErrorCode", 0}});
+                 .before(SimFrame(KozuMfpMsgScanCancel | kReplyOf).json({{"ErrorCode", 0}}))
+                 .json({{"ErrorCode", 12}, {"Description", "d"}, {"ErrorDetails", "e"}});
          },
-         KozuMfpErrReplyUnusable, false, unusable, "of type 772"},
+         12, true, "d", "e"},
         {"failure frame of type 0 carrying a plain sentence",
          [](quint16 type) { return SimRule(type).replyType(kReplyOf).jsonText("fail"); },
          KozuMfpErrReplyUnusable, false, unusable, "of type 0"},
@@ -705,10 +840,15 @@ TEST(Copy, SteeringReplies) {
                     << what << ": " << result->ErrorDetails.toStdString();
             }
         }
-        // No reply at all: none.
-        ASSERT_TRUE(t.sim.setRules({SimRule(call.type).silent()}));
+        // No reply at all, or only one of another type: none.
         t.session.setTimeOutMs(kShortWaitMs, 0, 0);
-        EXPECT_FALSE(BaseResult((t.session.*call.call)("CPY0001")));
+        for (const SimRule& rule :
+             {SimRule(call.type).silent(), SimRule(call.type)
+                                               .replyType(KozuMfpMsgScanCancel | kReplyOf)
+                                               .json({{"ErrorCode", 0}})}) {
+            ASSERT_TRUE(t.sim.setRules({rule}));
+            EXPECT_FALSE(BaseResult((t.session.*call.call)("CPY0001")));
+        }
         t.session.setTimeOutMs(3000, 0, 0);
     }
 }
@@ -728,6 +868,16 @@ TEST(Copy, StartReplies) {
     ASSERT_TRUE(noId);
     EXPECT_TRUE(noId->IsSuccess());
     EXPECT_TRUE(noId->TaskId.isEmpty());
+
+    // A late answer of an earlier request ahead of its own is passed over.
+    ASSERT_TRUE(t.sim.setRules({SimRule(KozuMfpMsgCopyStart)
+                                    .before(SimFrame(KozuMfpMsgDeviceState | kReplyOf)
+                                                .json({{"ErrorCode", 5}, {"TaskId", "STATE"}}))
+                                    .json({{"ErrorCode", 0}, {"TaskId", "CPY2"}})}));
+    const CopyResult behindLate(t.session.StartCopy(&param));
+    ASSERT_TRUE(behindLate);
+    EXPECT_TRUE(behindLate->IsSuccess());
+    EXPECT_EQ(behindLate->TaskId, QString("CPY2"));
 
     // A reply that does not parse, or has no code that reads as a number.
     for (const SimRule& rule :

@@ -3,12 +3,14 @@
 // cancel sent from a second session, a cancel on the scanning session itself.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSet>
 
 #include <chrono>
 #include <future>
 #include <memory>
 
+#include "eventwait.h"
 #include "kozumfpexchangebound.h"
 #include "kozumfpprotocol.h"
 #include "scantestkit.h"
@@ -175,6 +177,67 @@ TEST(ScanCancel, CancelEndsAReadThatWaits) {
     EXPECT_EQ(kozutest::entriesIn(t.dir()), QStringList{"scan_0001.jpg"});
     EXPECT_FALSE(t.session.isCancelRequested());
     EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgScanCancel).size(), 1);
+}
+
+// The flag ends a scan while the device sends a page slowly, before the page
+// begins to arrive or in its middle: the rest of that page never reaches the
+// session's next requests. The client's cancel and the next state request
+// each go out on a new link and are answered at once, while the device would
+// take many link waits more to send the page.
+TEST(ScanCancel, AFlagDuringASlowPageLeavesTheNextRequestsAClearLink) {
+    constexpr int kLinkWaitMs = 2000;
+    struct Case {
+        const char* what;
+        int firstPauseMs;  // before the page's first byte
+    } cases[] = {{"before the page arrives", 60000}, {"in the middle of the page", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ShortScanWaits waits;
+        ScanSim t;
+        ASSERT_TRUE(t.ready);
+        t.session.setTimeOutMs(kLinkWaitMs, 0, 0);
+        // 200 kB in pieces of 1 kB, 150 ms apart: half a minute.
+        SimRule page = SimRule(KozuMfpMsgGetFile)
+                           .jsonMerge({{"FileName", "slow.jpg"}})
+                           .file(200000, "slow.jpg")
+                           .drip(200, 1000, 150);
+        if (c.firstPauseMs > 0) {
+            page.delayMs(c.firstPauseMs);
+        }
+        ASSERT_TRUE(t.sim.addRule(page));
+        RunningScan scan(t.session, t.dir());
+        const auto asked = t.sim.waitForFrame(KozuMfpMsgGetFile);
+        ASSERT_TRUE(asked);
+        const int scanLink = asked->value("conn").toInt();
+        if (c.firstPauseMs == 0) {
+            // The page has begun to arrive: its file is being received.
+            ASSERT_TRUE(kozutest::waitUntil(
+                [&t] { return !kozutest::entriesIn(t.dir()).isEmpty(); }, kLinkWaitMs));
+        }
+        t.session.setCacelScanFlag(true);
+        ASSERT_TRUE(scan.ended());
+        const Result result = scan.result.get();
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->ErrorCode, KozuMfpErrCancel);
+        EXPECT_TRUE(scan.files.isEmpty());
+        EXPECT_TRUE(kozutest::entriesIn(t.dir()).isEmpty());
+
+        QElapsedTimer clock;
+        clock.start();
+        const std::unique_ptr<KozuMfpBaseResult> cancel(
+            t.session.CancelScan(t.session.getScanTaskID()));
+        EXPECT_TRUE(cancel && cancel->IsReplyRead());
+        const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
+            t.session.GetDeviceState("", true));
+        EXPECT_TRUE(state && state->IsSuccess());
+        EXPECT_LT(clock.elapsed(), kLinkWaitMs);
+        for (const quint16 type : {quint16(KozuMfpMsgScanCancel), quint16(KozuMfpMsgDeviceState)}) {
+            const auto frames = t.sim.receivedFrames(type);
+            ASSERT_EQ(frames.size(), 1) << type;
+            EXPECT_NE(frames.first().value("conn").toInt(), scanLink) << type;
+            EXPECT_TRUE(frames.first().value("trailerOk").toBool()) << type;
+        }
+    }
 }
 
 // A peer that drips its reply (a byte at a time, each within the read wait)

@@ -1,21 +1,19 @@
 #include "picConvert/picscale.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QTemporaryFile>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include <tiffio.h>
 
 #include "common/clientlog.h"
+#include "picConvert/filebeside.h"
 #include "picConvert/tiffpagejpeg.h"
 
 namespace kozu::scanner::picconvert {
@@ -31,38 +29,6 @@ constexpr int kWeightOne = 256;
 struct TiffCloser {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
-
-// A file beside `target` that goes away with this object unless it has
-// been renamed over the target.
-std::unique_ptr<QTemporaryFile> tempBeside(const QString& target) {
-    const QFileInfo info(target);
-    auto temp = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") +
-                                                 info.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temp->open()) {
-        CLIENT_LOG_WARN("cannot create a file beside {}", target.toStdString());
-        return nullptr;
-    }
-    return temp;
-}
-
-// Puts each finished temporary file in place of its target, keeping the
-// target's permissions.
-bool renameOver(std::vector<std::unique_ptr<QTemporaryFile>>& temps,
-                const QVector<QString>& targets) {
-    for (size_t i = 0; i < temps.size(); ++i) {
-        QTemporaryFile& temp = *temps[i];
-        const QString& target = targets.at(int(i));
-        temp.close();
-        QFile::setPermissions(temp.fileName(), QFileInfo(target).permissions());
-        if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-                        QFile::encodeName(target).constData()) != 0) {
-            CLIENT_LOG_WARN("rename over {} fail", target.toStdString());
-            return false;
-        }
-        temp.setAutoRemove(false);
-    }
-    return true;
-}
 
 // Where each output sample of an axis takes its two source samples and the
 // second one's weight: bilinear with pixel centres lined up.
@@ -237,7 +203,6 @@ bool enlargeTiffFile(const QString& path, int factor) {
         return false;
     }
     CLIENT_LOG_INFO("read pic success counts is {}", count);
-    std::vector<std::unique_ptr<QTemporaryFile>> temps;
     auto temp = tempBeside(path);
     if (!temp) {
         return false;
@@ -282,8 +247,7 @@ bool enlargeTiffFile(const QString& path, int factor) {
         CLIENT_LOG_WARN("scaled tif lacks pages {}", path.toStdString());
         return false;
     }
-    temps.push_back(std::move(temp));
-    const bool replaced = renameOver(temps, {path});
+    const bool replaced = renameOver(*temp, path);
     CLIENT_LOG_INFO("{}", replaced);
     return replaced;
 }

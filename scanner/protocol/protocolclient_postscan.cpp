@@ -7,14 +7,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTemporaryFile>
+
+#include <memory>
 
 #include "common/clientlog.h"
 #include "common/vonncommon.h"
+#include "picConvert/filebeside.h"
 #include "protocol/enlargenotice.h"
 #include "protocol/postscan.h"
 #include "protocol/protocolclient.h"
 
 namespace ps = kozu::scanner::postscan;
+namespace pc = kozu::scanner::picconvert;
 
 namespace {
 
@@ -83,12 +88,26 @@ bool protocolClient::bDoCovert1200DpiPic(const QVector<QString>& files, QString 
         return false;
     }
 
+    // The TIFF takes a minute or two to write: the tool makes it under a
+    // hidden name beside it, and it takes its own name only once it holds
+    // every page. A run that fails or is cut off leaves nothing under either.
+    QStringList arguments = plan.arguments;
+    std::unique_ptr<QTemporaryFile> partial;
+    if (plan.kind == ps::Magick1200Kind::Tiff) {
+        partial = pc::nameBeside(plan.output);
+        if (!partial) {
+            tell1200DpiNotMade(QString(), kept);
+            return false;
+        }
+        arguments.last() = partial->fileName();
+    }
+
     // What the folder held before the run: a run that fails leaves nothing
     // of its own there.
     const QSet<QString> before = ps::entriesOf(dstPath);
     CLIENT_LOG_WARN("dstPicPath str is {}", plan.output.toStdString());
-    CLIENT_LOG_WARN("magick cmd str is {}", commandText(program, plan.arguments).toStdString());
-    const ps::ProgramRun run = runMagick(program, plan.arguments, imageToolWaitMs);
+    CLIENT_LOG_WARN("magick cmd str is {}", commandText(program, arguments).toStdString());
+    const ps::ProgramRun run = runMagick(program, arguments, imageToolWaitMs);
     CLIENT_LOG_WARN("magick.exe do ret {}",
                     QString::fromLocal8Bit(run.output).toUpper().toStdString());
     if (!run.succeeded()) {
@@ -108,7 +127,8 @@ bool protocolClient::bDoCovert1200DpiPic(const QVector<QString>& files, QString 
             outFiles = {plan.output};
             break;
         case ps::Magick1200Kind::Tiff: {
-            made = run.succeeded() && ps::holdsEnlargedPages(plan.output, copies);
+            made = run.succeeded() && ps::holdsEnlargedPages(partial->fileName(), copies) &&
+                   pc::renameOver(*partial, plan.output);
             if (!made) {
                 CLIENT_LOG_WARN("1200 dpi tif not written {}", plan.output.toStdString());
                 break;

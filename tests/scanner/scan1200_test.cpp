@@ -1,10 +1,13 @@
 // 1200 dpi scans of a Skarn-family device against the simulated device: the
 // device is asked for 600 dpi and the client delivers JPEG, TIFF and PDF
-// files at 1200 dpi, looked at with identify, tiffinfo and pdfimages. Where
-// the enlargement fails (the image tool missing, failing or hanging, a page
-// that does not decode) the 600 dpi files are kept and listed, and the user
-// is told once.
+// files at 1200 dpi, looked at with identify, tiffinfo and pdfimages. A
+// TIFF takes its name only once it is whole. Where the enlargement fails
+// (the image tool missing, failing or hanging, a page that does not decode)
+// the 600 dpi files are kept and listed, and the user is told once.
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QImageReader>
@@ -13,6 +16,8 @@
 #include <QSet>
 #include <QSize>
 #include <QSizeF>
+
+#include <memory>
 
 #include "kozuscanconst.h"
 #include "protocol/enlargenotice.h"
@@ -103,11 +108,71 @@ QStringList pdfPictures(const QString& file) {
     return pictures;
 }
 
+// How files came into a folder: made there under their own name, or
+// renamed into it when whole. Read from the kernel's notices about the
+// folder, so no moment of the scan has to be caught.
+class FolderArrivals {
+public:
+    explicit FolderArrivals(const QString& folder) : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        watching = fd >= 0 && inotify_add_watch(fd, QFile::encodeName(folder).constData(),
+                                                IN_CREATE | IN_MOVED_TO) >= 0;
+    }
+    ~FolderArrivals() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    FolderArrivals(const FolderArrivals&) = delete;
+    FolderArrivals& operator=(const FolderArrivals&) = delete;
+
+    // The names made in the folder so far, and those renamed into it.
+    QStringList created() {
+        take();
+        return made;
+    }
+    QStringList movedIn() {
+        take();
+        return moved;
+    }
+    // Every notice was read: none was lost to a full queue.
+    bool complete() const { return watching && !overflowed; }
+
+private:
+    void take() {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = read(fd, buffer, sizeof buffer);
+            if (got <= 0) {
+                return;
+            }
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                const QString name = event->len > 0 ? QFile::decodeName(event->name) : QString();
+                overflowed = overflowed || (event->mask & IN_Q_OVERFLOW) != 0;
+                if ((event->mask & IN_CREATE) != 0) {
+                    made << name;
+                } else if ((event->mask & IN_MOVED_TO) != 0) {
+                    moved << name;
+                }
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+    const int fd;
+    bool watching = false;
+    bool overflowed = false;
+    QStringList made;
+    QStringList moved;
+};
+
 class Scan1200Test : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir().mkpath(out()));
+        arrivals = std::make_unique<FolderArrivals>(out());
+        ASSERT_TRUE(arrivals->complete());
         resetStore(dir.filePath(QStringLiteral("kozuScanConfig.ini")), "no");
         vonnCommon::setSkarn(DEVICE_NAME_UI_SET_MODEL_SKARN);
         vonnCommon::setShowAllDevices(QStringLiteral("NO"));
@@ -162,6 +227,7 @@ protected:
     QTemporaryDir dir;
     SimDevice sim;
     ShortScanWaits shortWaits;
+    std::unique_ptr<FolderArrivals> arrivals;
 };
 
 TEST_F(Scan1200Test, JpegPagesAreDeliveredAt1200Dpi) {
@@ -196,6 +262,12 @@ TEST_F(Scan1200Test, EveryTiffPageIsDeliveredAt1200Dpi) {
     EXPECT_EQ(outFiles(), QStringList{QFileInfo(tiff).fileName()});
     const QString page = QString::fromStdString(sizeAt1200(size));
     EXPECT_EQ(tiffPages(tiff), QVector<QString>(kPages, page).toList());
+    // Made under another name and renamed into place whole: while it was
+    // made, nothing stood under the name the user opens.
+    const QString name = QFileInfo(tiff).fileName();
+    EXPECT_FALSE(arrivals->created().contains(name)) << joined(arrivals->created());
+    EXPECT_TRUE(arrivals->movedIn().contains(name)) << joined(arrivals->movedIn());
+    EXPECT_TRUE(arrivals->complete());
 }
 
 TEST_F(Scan1200Test, PdfPagesCarry1200DpiPictures) {
@@ -234,6 +306,7 @@ enum class Tool {
     FailsAfterWriting,  // runs the launcher, then ends with 3
     EndsWithoutOutput,  // ends with 0 and writes nothing
     Hangs,              // runs until it is killed at its bound
+    HangsWhileWriting,  // begins its output, then runs until it is killed
 };
 
 struct Failure {
@@ -268,6 +341,11 @@ protected:
             case Tool::Hangs:
                 script = "exec sleep 60\n";
                 break;
+            case Tool::HangsWhileWriting:
+                script =
+                    "for last in \"$@\"; do :; done\nprintf 'II*\\000' >\"$last\"\n"
+                    "exec sleep 60\n";
+                break;
         }
         const QString path = dir.filePath(QStringLiteral("fake tool"));
         QFile file(path);
@@ -292,9 +370,10 @@ TEST_P(Scan1200FailureTest, The600DpiFilesAreKeptListedAndToldOnce) {
     }
     const QString tool = kWindowsFlavour ? toolFor(failure.tool) : QString();
     QStringList told;
-    const QVector<QString> result =
-        scan(format, QStringLiteral("a6"), QStringLiteral("grayscale"), tool, &told,
-             failure.tool == Tool::Hangs ? kFakeToolWaitMs : 0);
+    const QVector<QString> result = scan(
+        format, QStringLiteral("a6"), QStringLiteral("grayscale"), tool, &told,
+        failure.tool == Tool::Hangs || failure.tool == Tool::HangsWhileWriting ? kFakeToolWaitMs
+                                                                               : 0);
 
     // The files the device sent, as they came, listed in their order and
     // alone in the output folder.
@@ -305,6 +384,13 @@ TEST_P(Scan1200FailureTest, The600DpiFilesAreKeptListedAndToldOnce) {
         EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(out()).absoluteFilePath());
     }
     EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), names.size());
+    if (kWindowsFlavour && format == QLatin1String("tiff")) {
+        // The 1200 dpi TIFF that was not made never stood in the folder,
+        // not even for a moment.
+        const QStringList arrived = arrivals->created() + arrivals->movedIn();
+        EXPECT_FALSE(arrived.contains(QStringLiteral("page_0001.tif"))) << joined(arrived);
+        EXPECT_TRUE(arrivals->complete());
+    }
     const QSize size = size600(QStringLiteral("a6"));
     for (int i = 0; i < result.size(); ++i) {
         const bool broken = failure.brokenPage && i == result.size() - 1;
@@ -340,8 +426,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Failure{"TiffToolMissing", "tiff", Tool::Missing, false},
                       Failure{"PdfToolFailsAfterWriting", "pdf", Tool::FailsAfterWriting, false},
                       Failure{"TiffToolFailsAfterWriting", "tiff", Tool::FailsAfterWriting, false},
+                      Failure{"TiffToolHangsWhileWriting", "tiff", Tool::HangsWhileWriting, false},
                       Failure{"JpegPageDoesNotDecode", "jpeg", Tool::Shipped, true},
-                      Failure{"PdfPageDoesNotDecode", "pdf", Tool::Shipped, true}),
+                      Failure{"PdfPageDoesNotDecode", "pdf", Tool::Shipped, true},
+                      Failure{"TiffPageDoesNotDecode", "tiff", Tool::Shipped, true}),
     [](const ::testing::TestParamInfo<Failure>& info) { return std::string(info.param.name); });
 #else
 INSTANTIATE_TEST_SUITE_P(

@@ -30,7 +30,11 @@
 # throw-away program folder).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=scripts/lib/usage.sh
+. "$root/scripts/lib/usage.sh"
+usage_args "$0" 2 "$@"
 flavour="${1:-windows}"
+usage_flavour "$0" "$flavour"
 build="${2:-$root/build/$flavour}"
 subnet=10.213.79
 

@@ -5,11 +5,16 @@
 # starts the simulated device and the client in a network namespace of their
 # own. The client's windows need a display: without one the script says how
 # to get one before it builds anything.
-#   scripts/run-demo.sh [windows|linux]
+#
+# Usage: scripts/run-demo.sh [windows|linux]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-cd "$here"
+# shellcheck source=scripts/lib/usage.sh
+. "$here/scripts/lib/usage.sh"
+usage_args "$0" 1 "$@"
 flavour=${1:-windows}
+usage_flavour "$0" "$flavour"
+cd "$here"
 
 if [ -z "${KOZU_SHOT:-}" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] &&
    [[ "${QT_QPA_PLATFORM:-xcb}" == xcb* ]]; then

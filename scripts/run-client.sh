@@ -9,6 +9,8 @@
 #   windows (default): the search takes the single device and opens the main
 #     window on it. linux: the device list offers it; choose it.
 #   The build dir defaults to build/<flavour> (scripts/configure.sh).
+# The client's windows need a display that answers: without one the script
+# says how to get one and starts nothing.
 #
 # The client runs from a program folder that is kept between runs
 # ($KOZU_DEMO_HOME/<flavour>, by default ~/.local/state/kozu-demo/<flavour>),
@@ -32,29 +34,17 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # shellcheck source=scripts/lib/usage.sh
 . "$root/scripts/lib/usage.sh"
+# shellcheck source=scripts/lib/display.sh
+. "$root/scripts/lib/display.sh"
 usage_args "$0" 2 "$@"
 flavour="${1:-windows}"
 usage_flavour "$0" "$flavour"
 build="${2:-$root/build/$flavour}"
 subnet=10.213.79
 
-# Tells how to get a display when there is none; true when there is one.
-have_display() {
-  [ -n "${KOZU_SHOT:-}" ] && return 0
-  case "${QT_QPA_PLATFORM:-xcb}" in
-    xcb*) [ -n "${DISPLAY:-}" ] ;;
-    wayland*) [ -n "${WAYLAND_DISPLAY:-}" ] ;;
-    *) return 0 ;;
-  esac
-}
-
 if [ "${KOZU_IN_NAMESPACE:-}" != 1 ]; then
-  if ! have_display; then
-    echo "run-client: no display (DISPLAY is not set), so the client's windows cannot open." >&2
-    echo "  Run it on a desktop, or under a virtual X server, for example:" >&2
-    echo "    scripts/with-xserver.sh --screen 1280x800 $0 $flavour" >&2
-    echo "  or take a picture of it: KOZU_SHOT=demo.png $0 $flavour" >&2
-    exit 1
+  if ! problem=$(display_problem); then
+    display_refuse "$0" "$problem" "$flavour"
   fi
   if [ "$(id -u)" = 0 ] && unshare -n true 2>/dev/null; then
     exec env KOZU_IN_NAMESPACE=1 unshare -n "$0" "$flavour" "$build"

@@ -1,14 +1,17 @@
 #!/bin/bash
 # The scripts' argument checks come before any work: every script prints its
-# usage for --help and exits 0, and refuses a wrong word with its usage
-# (exit 2) without repeating the word as it stands. The
+# usage for --help and exits 0, refuses a wrong word with its usage (exit 2)
+# without repeating the word as it stands, and the demo scripts refuse a
+# display that does not answer with a message that says so (exit 1). The
 # scripts run from a copy of scripts/ with every program that does work
 # (package tools, builds, namespaces, X servers) replaced by a stub that
 # records its call, so a script that starts working is caught before it
 # does anything.
 # Usage: run_script_arguments.sh <source dir>
+# Exit 77 (skipped) when xdpyinfo is missing.
 set -u
 SOURCE=$1
+command -v xdpyinfo >/dev/null || { echo "xdpyinfo missing: skipped"; exit 77; }
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -20,6 +23,12 @@ for tool in apt-get apt sudo dpkg dpkg-query npm cmake ninja ctest ccache clang+
     printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$tool" "$RECORD" >"$WORK/stubs/$tool"
     chmod +x "$WORK/stubs/$tool"
 done
+# A display number with no X server behind it.
+number=990
+while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do
+    number=$((number + 1))
+done
+NO_SERVER=":$number"
 FAILED=0
 
 # run <script> [arguments]: runs it from the copy, with the stubs first on
@@ -104,4 +113,21 @@ for entry in "${refusals[@]}"; do
     verdict "$(printf '%q ' "${words[@]}")refused"
 done
 
+# The demo scripts on a display that does not answer, or without one: a
+# message that says so and how to get one.
+for entry in "run-demo.sh|$NO_SERVER|does not answer" "run-demo.sh|-|DISPLAY is not set" \
+    "run-client.sh|$NO_SERVER|does not answer" "run-client.sh|-|DISPLAY is not set"; do
+    IFS='|' read -r script display text <<<"$entry"
+    if [ "$display" = - ]; then
+        RUN_ENV=(-u DISPLAY)
+    else
+        RUN_ENV=(DISPLAY="$display")
+    fi
+    run "$script" linux
+    [ "$STATUS" = 1 ] || PROBLEMS+=("exit status is not 1")
+    [[ $ERR == *"$text"* ]] || PROBLEMS+=("the message does not say \"$text\"")
+    [[ $ERR == *"scripts/with-xserver.sh --screen"*"/$script linux"* ]] ||
+        PROBLEMS+=("no suggestion of a virtual X server")
+    verdict "$script with DISPLAY $display"
+done
 exit "$FAILED"

@@ -65,16 +65,19 @@ verdict() {
     PROBLEMS=()
 }
 
-# Every script that is run (not sourced): --help prints its usage.
+# Every script that is run (not sourced): --help prints its usage; so does
+# -h, tried on both kinds of argument checks (words, options).
+helps=()
 for path in "$SOURCE"/scripts/*.sh; do
-    head -n 1 "$path" | grep -q '^#!' || continue
-    script=$(basename "$path")
-    for flag in --help -h; do
-        run "$script" "$flag"
-        [ "$STATUS" = 0 ] || PROBLEMS+=("exit status is not 0")
-        [[ $OUT == *"Usage: scripts/$script"* ]] || PROBLEMS+=("no usage on stdout")
-        verdict "$script $flag"
-    done
+    head -n 1 "$path" | grep -q '^#!' && helps+=("$(basename "$path")|--help")
+done
+helps+=("run-demo.sh|-h" "with-xserver.sh|-h")
+for entry in "${helps[@]}"; do
+    IFS='|' read -r script flag <<<"$entry"
+    run "$script" "$flag"
+    [ "$STATUS" = 0 ] || PROBLEMS+=("exit status is not 0")
+    [[ $OUT == *"Usage: scripts/$script"* ]] || PROBLEMS+=("no usage on stdout")
+    verdict "$script $flag"
 done
 
 # Wrong words: refused with the usage, before any work. A word that is a

@@ -12,6 +12,9 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=scripts/lib/usage.sh
+. "$root/scripts/lib/usage.sh"
+usage_args "$0" 3 "$@"
 linux_build="${1:-$root/build/linux}"
 windows_build="${2:-$root/build/windows}"
 out="${3:-$root/build/window-pictures}"

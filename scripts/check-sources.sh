@@ -4,8 +4,12 @@
 # no Designer form of the scanner kept twice (scanner/forms).
 # Exits non-zero on the first kind that fails, after listing all its
 # findings.
+# Usage: scripts/check-sources.sh (no arguments)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib/usage.sh
+. "$here/scripts/lib/usage.sh"
+usage_args "$0" 0 "$@"
 cd "$here"
 
 echo "== formatting (clang-format)"

@@ -26,7 +26,11 @@
 # root (or user namespaces) for the network namespace.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=scripts/lib/usage.sh
+. "$root/scripts/lib/usage.sh"
+usage_args "$0" 3 "$@"
 flavour="${1:-windows}"
+usage_flavour "$0" "$flavour"
 build="${2:-$root/build/$flavour}"
 out="${3:-$root/docs/screenshots}"
 # The namespace's veth subnet and the screen the main window places itself on.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the suite.
-#   scripts/configure.sh linux|windows|asan|tsan [build-type]
+# Usage: scripts/configure.sh linux|windows|asan|tsan [build-type]
 # Build folders: build/linux, build/windows, build/asan (the library and the
 # other widget-free targets with AddressSanitizer and UBSan, Linux flavour),
 # build/tsan (the same targets with ThreadSanitizer).
@@ -11,8 +11,16 @@
 # sanitizer builds keep line tables (-g1) so their reports name files and lines.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-which=${1:?linux, windows, asan or tsan}
+# shellcheck source=scripts/lib/usage.sh
+. "$here/scripts/lib/usage.sh"
+usage_args "$0" 2 "$@"
+[ $# -ge 1 ] || usage_refuse "$0" "which build: linux, windows, asan or tsan?"
+which=$1
 type=${2:-Release}
+case "$type" in
+  Release | RelWithDebInfo | Debug | MinSizeRel) ;;
+  *) usage_refuse "$0" "unknown build type $(usage_quote "$type")" ;;
+esac
 jobs=${KOZU_JOBS:-$(nproc)}
 # Let ccache hit across clones in other folders (CI builds a fresh clone).
 export CCACHE_BASEDIR="$here"
@@ -25,7 +33,7 @@ case "$which" in
            type=Debug ;;
   tsan)    args=(-DKOZU_FLAVOUR=LINUX -DKOZU_TSAN=ON -DKOZU_BUILD_GUI=OFF -DKOZU_BUILD_BENCH=OFF)
            type=Debug ;;
-  *) echo "unknown build '$which'" >&2; exit 2 ;;
+  *) usage_refuse "$0" "unknown build $(usage_quote "$which")" ;;
 esac
 
 case "$type" in

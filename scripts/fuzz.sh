@@ -3,12 +3,16 @@
 # records) with clang,
 # libFuzzer, AddressSanitizer and UBSan, writes its seed corpus and runs it for
 # a bounded time. Exits non-zero when it finds anything.
-#   scripts/fuzz.sh [seconds]          (default 60)
+# Usage: scripts/fuzz.sh [seconds]          (default 60)
 # KOZU_FUZZ_BUILD names the build folder (default build/fuzz); KOZU_WERROR=ON
 # turns compiler warnings into errors.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib/usage.sh
+. "$here/scripts/lib/usage.sh"
+usage_args "$0" 1 "$@"
 seconds=${1:-60}
+[[ $seconds =~ ^[1-9][0-9]*$ ]] || usage_refuse "$0" "the seconds must be a whole number above 0"
 build="$here/${KOZU_FUZZ_BUILD:-build/fuzz}"
 # Longest input tried: a reply frame with a JSON text of a few kilobytes.
 max_len=16384

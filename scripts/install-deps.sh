@@ -3,8 +3,12 @@
 # fetches the npm packages of the OFD reader check into a cache that the
 # build reuses, so that building needs no package registry.
 # Safe to run again: packages already present are left as they are.
+# Usage: scripts/install-deps.sh (no arguments)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib/usage.sh
+. "$here/scripts/lib/usage.sh"
+usage_args "$0" 0 "$@"
 
 PACKAGES=(
   # toolchain

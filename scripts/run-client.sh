@@ -9,6 +9,8 @@
 #   windows (default): the search takes the single device and opens the main
 #     window on it. linux: the device list offers it; choose it.
 #   The build dir defaults to build/<flavour> (scripts/configure.sh).
+# The client's windows need a display that answers: without one the script
+# says how to get one and starts nothing.
 #
 # The client runs from a program folder that is kept between runs
 # ($KOZU_DEMO_HOME/<flavour>, by default ~/.local/state/kozu-demo/<flavour>),
@@ -19,38 +21,43 @@
 # put there only when missing. The demo's own defaults (push scan on, the
 # network search) are written into a new folder only.
 #
+# The client's terminal output (its warnings, and what KOZU_TERMINAL_LOG asks
+# for) goes to terminal.log in the program folder, so that this terminal
+# shows only the demo's own lines; the end of it is shown when the client
+# fails.
+#
 # Push scan: while the client runs, press p in this terminal (or write
 # {"cmd":"push","page":1} into the device's control file, whose path is
 # printed at the start) and the device pushes a scanned page to the client,
-# which shows it in its push window. Push scan is on in a new demo folder;
-# it can be switched in the settings' system page. q ends the demo.
+# which shows it in its push window. The demo says what the device did: it
+# pushed the page, or it could not, and why (before the client's first
+# heartbeat, about 5 s after its main window, the device knows no port to
+# push to; with push scan off nothing takes the page). Only pages pushed
+# are counted. Push scan is on in a new demo folder; it can be switched in
+# the settings' system page. q ends the demo.
 #
 # Set KOZU_SHOT=<file.png> to run under a virtual X server and save a
 # picture of the screen once the main window is up, then stop (in a
 # throw-away program folder).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=scripts/lib/usage.sh
+. "$root/scripts/lib/usage.sh"
+# shellcheck source=scripts/lib/display.sh
+. "$root/scripts/lib/display.sh"
+# shellcheck source=scripts/lib/devicepush.sh
+. "$root/scripts/lib/devicepush.sh"
+usage_args "$0" 2 "$@"
 flavour="${1:-windows}"
+usage_flavour "$0" "$flavour"
 build="${2:-$root/build/$flavour}"
 subnet=10.213.79
-
-# Tells how to get a display when there is none; true when there is one.
-have_display() {
-  [ -n "${KOZU_SHOT:-}" ] && return 0
-  case "${QT_QPA_PLATFORM:-xcb}" in
-    xcb*) [ -n "${DISPLAY:-}" ] ;;
-    wayland*) [ -n "${WAYLAND_DISPLAY:-}" ] ;;
-    *) return 0 ;;
-  esac
-}
+# The lines of the client's terminal output shown when it fails.
+client_log_lines=20
 
 if [ "${KOZU_IN_NAMESPACE:-}" != 1 ]; then
-  if ! have_display; then
-    echo "run-client: no display (DISPLAY is not set), so the client's windows cannot open." >&2
-    echo "  Run it on a desktop, or under a virtual X server, for example:" >&2
-    echo "    scripts/with-xserver.sh --screen 1280x800 $0 $flavour" >&2
-    echo "  or take a picture of it: KOZU_SHOT=demo.png $0 $flavour" >&2
-    exit 1
+  if ! problem=$(display_problem); then
+    display_refuse "$0" "$problem" "$flavour"
   fi
   if [ "$(id -u)" = 0 ] && unshare -n true 2>/dev/null; then
     exec env KOZU_IN_NAMESPACE=1 unshare -n "$0" "$flavour" "$build"
@@ -126,15 +133,17 @@ for _ in $(seq 50); do
 done
 
 if [ -z "${KOZU_SHOT:-}" ]; then
+  client_log="$program/terminal.log"
   echo "run-client: the client runs from $program (its settings are kept there)."
-  echo "run-client: device control file: $work/sim.in"
-  "$program/$(basename "$client")" &
+  echo "run-client: its terminal output goes to $client_log"
+  echo "run-client: device control file: $work/sim.in, its events: $work/sim.events"
+  "$program/$(basename "$client")" >"$client_log" 2>&1 &
   client_pid=$!
   pids+=("$client_pid")
-  page=1
   if [ -t 0 ]; then
     echo "run-client: press p to push a scanned page from the device, q to quit."
   fi
+  quit=no
   while kill -0 "$client_pid" 2>/dev/null; do
     key=""
     if [ -t 0 ]; then
@@ -144,14 +153,25 @@ if [ -z "${KOZU_SHOT:-}" ]; then
     fi
     case "$key" in
       p|P)
-        echo "{\"cmd\":\"push\",\"page\":$page}" >&3
-        echo "run-client: the device pushes page $page"
-        page=$((page + 1)) ;;
-      q|Q) kill "$client_pid" 2>/dev/null || true ;;
+        pushed=yes
+        push_next_page "$work/sim.events" || pushed=no
+        echo "run-client: $PUSH_RESULT"
+        if [ "$pushed" = no ]; then
+          echo "run-client:   (push scan must be on in the client, settings, system page; its" \
+            "heartbeat tells the device where to push, the first about 5 s after the main window)"
+        fi ;;
+      q|Q)
+        quit=yes
+        kill "$client_pid" 2>/dev/null || true ;;
     esac
   done
-  wait "$client_pid"
-  exit $?
+  status=0
+  wait "$client_pid" || status=$?
+  if [ "$quit" = no ] && [ "$status" != 0 ]; then
+    echo "run-client: the client ended with status $status; the end of its terminal output:" >&2
+    tail -n "$client_log_lines" "$client_log" >&2
+  fi
+  exit "$status"
 fi
 
 # Picture: run under a virtual X server, wait for the main window, save it.

@@ -2,8 +2,19 @@
 # Runs the ctest suites of the given build folders (build/<name>) and prints one
 # closing line over all of them. Meant to run inside a fresh network namespace
 # (scripts/test.sh starts it): brings loopback up first.
+# Usage: scripts/run-tests.sh <build name>...   (linux, windows, asan, tsan)
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib/usage.sh
+. "$here/scripts/lib/usage.sh"
+usage_args "$0" 4 "$@"
+[ $# -ge 1 ] || usage_refuse "$0" "which builds?"
+for build in "$@"; do
+  case "$build" in
+    linux | windows | asan | tsan) ;;
+    *) usage_refuse "$0" "unknown build $(usage_quote "$build")" ;;
+  esac
+done
 jobs=${KOZU_TEST_JOBS:-$(( $(nproc) * 2 ))}
 
 ip link set lo up

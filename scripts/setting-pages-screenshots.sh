@@ -18,7 +18,11 @@
 # the test template picture.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=scripts/lib/usage.sh
+. "$root/scripts/lib/usage.sh"
+usage_args "$0" 3 "$@"
 flavour="${1:-windows}"
+usage_flavour "$0" "$flavour"
 build="${2:-$root/build/$flavour}"
 out="${3:-$root/docs/screenshots}"
 subnet=10.213.82

@@ -12,6 +12,13 @@
 # and fails when anything does. Needs root for the namespace (unshare -n) or
 # user namespaces (unshare -r -n).
 set -euo pipefail
+# shellcheck source=scripts/lib/usage.sh
+. "$(dirname "$0")/lib/usage.sh"
+usage_args "$0" 3 "$@"
+case "${1:-}" in
+  take | compare) [ $# -eq 3 ] || usage_refuse "$0" "$1 takes two folders" ;;
+  *) usage_refuse "$0" "take or compare?" ;;
+esac
 
 take() {
   local build="$1" out="$2"
@@ -57,8 +64,7 @@ compare_dirs() {
   return "$bad"
 }
 
-case "${1:-}" in
-  take) take "${2:?build dir}" "${3:?out dir}" ;;
-  compare) compare_dirs "${2:?before dir}" "${3:?after dir}" ;;
-  *) echo "usage: $0 take <build dir> <out dir> | compare <before dir> <after dir>" >&2; exit 2 ;;
+case "$1" in
+  take) take "$2" "$3" ;;
+  compare) compare_dirs "$2" "$3" ;;
 esac

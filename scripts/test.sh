@@ -3,8 +3,12 @@
 # the sanitizer builds and the fuzzer with every warning an error, then runs
 # every test inside a network namespace of its own (only loopback, nothing
 # leaves the machine). Fails on the first step that fails.
+# Usage: scripts/test.sh (no arguments)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib/usage.sh
+. "$here/scripts/lib/usage.sh"
+usage_args "$0" 0 "$@"
 cd "$here"
 
 bash scripts/install-deps.sh

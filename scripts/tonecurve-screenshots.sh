@@ -11,6 +11,9 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=scripts/lib/usage.sh
+. "$root/scripts/lib/usage.sh"
+usage_args "$0" 2 "$@"
 build="${1:-$root/build/linux}"
 out="${2:-$root/docs/screenshots}"
 program="$build/tests/scanner/scanner_tonecurve_shots"

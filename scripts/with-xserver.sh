@@ -3,10 +3,13 @@
 # under openbox when asked, and ends the server when the command ends.
 #
 # Usage: scripts/with-xserver.sh [--screen <width>x<height>] [--openbox] [--] <command> [arguments]
-# The screen defaults to 1280x900. Exits with the command's status, or 1
-# with the reason on standard error when the server or openbox does not
-# come up.
+#        scripts/with-xserver.sh --help
+# The screen defaults to 1280x900. Exits with the command's status, 1 with
+# the reason on standard error when the server or openbox does not come up,
+# or 2 with this usage when the arguments are wrong.
 set -uo pipefail
+# shellcheck source=scripts/lib/usage.sh
+. "$(dirname "$0")/lib/usage.sh"
 # shellcheck source=scripts/lib/xserver.sh
 . "$(dirname "$0")/lib/xserver.sh"
 
@@ -14,16 +17,21 @@ screen=1280x900
 openbox=no
 while [ $# -gt 0 ]; do
   case $1 in
-    --screen) screen=${2:?--screen needs <width>x<height>}; shift 2 ;;
+    -h | --help) usage_show "$0"; exit 0 ;;
+    --screen)
+      [[ ${2:-} =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] ||
+        usage_refuse "$0" "--screen needs <width>x<height>"
+      screen=$2
+      shift 2
+      ;;
     --openbox) openbox=yes; shift ;;
     --) shift; break ;;
-    -*) echo "with-xserver: unknown option $1" >&2; exit 2 ;;
+    -*) usage_refuse "$0" "unknown option $(usage_quote "$1")" ;;
     *) break ;;
   esac
 done
 if [ $# -eq 0 ]; then
-  echo "usage: $0 [--screen <width>x<height>] [--openbox] [--] <command> [arguments]" >&2
-  exit 2
+  usage_refuse "$0" "no command given"
 fi
 
 work=$(mktemp -d)

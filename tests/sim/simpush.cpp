@@ -54,7 +54,7 @@ SimPush::SimPush(int id, const QHostAddress& from, const QHostAddress& to, quint
     connect(&m_socket, &QTcpSocket::disconnected, this, [this] { end("closed"); });
     connect(&m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         if (m_socket.state() != QAbstractSocket::ConnectedState) {
-            end("failed");
+            end("failed", m_socket.errorString());
         }
     });
 }
@@ -128,13 +128,17 @@ void SimPush::pump() {
     }
 }
 
-void SimPush::end(const QString& state) {
+void SimPush::end(const QString& state, const QString& error) {
     if (m_ended) {
         return;
     }
     m_ended = true;
     m_pause.stop();
-    m_log.write({{"event", "push"}, {"push", m_id}, {"state", state}});
+    QJsonObject event{{"event", "push"}, {"push", m_id}, {"state", state}};
+    if (!error.isEmpty()) {
+        event.insert("error", error);
+    }
+    m_log.write(event);
     emit finished(this);
 }
 

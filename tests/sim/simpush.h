@@ -33,7 +33,8 @@ private:
     void onConnected();
     void writeNextPiece();
     void pump();
-    void end(const QString& state);
+    // `error` says why a push failed.
+    void end(const QString& state, const QString& error = QString());
 
     int m_id;
     QHostAddress m_from;

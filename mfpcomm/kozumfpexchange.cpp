@@ -92,13 +92,14 @@ KozuMfpMessage* KozuMfpClinet::Request(KozuMfpMessage* message) {
     } else {
         reply.reset(receiveReply(ReadMode::AfterRequest));
     }
-    if (!reply && !m_linkDropped && m_deviceType != kozu::kDeviceTypeTavik &&
-        m_transport->exchangeBound().ended()) {
-        // Cut short by the cancel flag or the deadline before its reply came:
-        // the device still sends that reply (a whole page, perhaps), which
-        // the next request would have to read through first. The Tavik
-        // road opens its link anew where it stops reading a stream.
-        KOZU_COMM_WARN("request type {} ended before its reply came", message->type);
+    if (!reply && !m_linkDropped && message->type == KozuMfpMsgGetFile &&
+        m_deviceType != kozu::kDeviceTypeTavik && m_transport->exchangeBound().ended()) {
+        // Cut short by the cancel flag or the deadline before the file came:
+        // the device still sends it, a whole page perhaps, which the next
+        // request would read through first (a short late answer is passed
+        // over instead). The Tavik road opens its link anew where it stops
+        // reading a stream.
+        KOZU_COMM_WARN("get file request ended before its reply came");
         dropLink();
         return nullptr;
     }

@@ -46,9 +46,15 @@ public:
     ~PushLink() {
         if (receiver) {
             receiver->quit();
-            receiver->wait(1000);
+            // Its thread only logs and ends, but a busy machine may start it
+            // late; a thread object is never destroyed while it runs.
+            if (!receiver->wait(kThreadEndBoundMs)) {
+                ADD_FAILURE() << "the receiver's thread did not end";
+                receiver.release();
+            }
         }
     }
+    static constexpr int kThreadEndBoundMs = 60000;
 
     // Connects and makes the receiver for the accepted socket, as the main
     // window does.

@@ -278,6 +278,11 @@ private:
     // Every way out of an exchange but a continue page: ends a continuous
     // chain, then the end handling.
     bool endExchange(bool restartPolling, bool result);
+    // Drops the session of a network exchange. Every exchange ends so,
+    // before its end handling, which may restart polling: from then on the
+    // status side's reports take the session (or make one) on the GUI
+    // thread, and the task must no longer touch it.
+    void releaseNetSession();
     // The library call that this task's mode asks for; the received files
     // land in `files`.
     KozuMfpGetFileResult* requestScan(KozuMfpClinet* session, QVector<QString>& files);

@@ -102,14 +102,6 @@ QVector<QString> protocolClient::startScanTh(KozuScannerParam* pScan, const bool
     const bool succeeded = _start();
     CLIENT_LOG_INFO("scan finish");
 
-    if (strConnectType.get() == NET_CONNECT) {
-        CLIENT_LOG_INFO("net scan finish for del client");
-        if (pMfpClinet.load()) {
-            dropSession();
-            CLIENT_LOG_WARN("del finish");
-        }
-    }
-
     if (succeeded) {
         result = scanResultFiles(caller, facts);
         if (notes.encryptPdfAt600) {
@@ -127,7 +119,19 @@ bool protocolClient::endExchange(bool restartPolling, bool result) {
     // task starts a new one.
     strScanMode.set(QString());
     isScanContinue = false;
+    releaseNetSession();
     return scanFailRetWithThreadRestart(restartPolling, result);
+}
+
+void protocolClient::releaseNetSession() {
+    if (strConnectType.get() != NET_CONNECT) {
+        return;
+    }
+    CLIENT_LOG_INFO("net scan finish for del client");
+    if (pMfpClinet.load()) {
+        dropSession();
+        CLIENT_LOG_WARN("del finish");
+    }
 }
 
 bool protocolClient::_start() {
@@ -248,6 +252,7 @@ bool protocolClient::_start() {
             CLIENT_LOG_INFO("scan continue send sigal to show ui");
             isStopThQuery = true;
             CLIENT_LOG_WARN("scan contiue scanmode is {}", strScanMode.get().toStdString());
+            releaseNetSession();
             emit sendShowScanCotinueUi();
             return scanFailRetWithThreadRestart(false, false);
         }

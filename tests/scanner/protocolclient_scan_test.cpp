@@ -35,6 +35,8 @@ const QString kSkarnName = QStringLiteral("Norvale.RLU-QJ8");
 const QString kCommonName = QStringLiteral("Norvale.RLU-ZZ1");
 const QString kReportedSuffix = QStringLiteral(".SIM0001");
 constexpr int kPollPauseMs = 50;
+// A device that answers its configuration this late.
+constexpr int kLateConfigMs = 300;
 constexpr int kPdfinfoWaitMs = 30000;
 // A file may grow this far: the folder check's probe fits, a page does not.
 constexpr rlim_t kPageLimitBytes = 1024;
@@ -287,6 +289,56 @@ TEST_F(ScanTaskTest, ANameLearntDuringTheTaskChangesNotHowItsFilesAreConverted) 
     EXPECT_EQ(joined(namesIn(out())), "page.pdf");
     ASSERT_EQ(result.size(), 1);
     EXPECT_EQ(pdfPages(result.first()), 3);
+}
+
+// Polling restarts as a network scan ends, and its first report runs the
+// status side's set-up on this thread, which asks the device for its
+// configuration; the device answers late. The task is held at the restart
+// until that question is out, then goes on to its conversions: the
+// set-up's session is its own, and the task leaves it alone.
+TEST_F(ScanTaskTest, TheStatusSideNeverUsesTheSessionOfAnEndingScan) {
+    ASSERT_TRUE(sim.addRule(SimRule(kConfigType)
+                                .delayMs(kLateConfigMs)
+                                .jsonMerge({{"DeviceName", kCommonName + kReportedSuffix},
+                                            {"MfpModelType", QStringLiteral("RLU-ZZ1")},
+                                            {"LocalIp", sim.address()}})))
+        << str(sim.errorString());
+    auto client = pollingClient(kCommonName);
+    std::atomic<bool> pausing{false};
+    QObject::connect(
+        client.get(), &protocolClient::doStopScanQueryThread, client.get(),
+        [&pausing] { pausing = true; }, Qt::DirectConnection);
+    std::atomic<int> restartsHoldingASession{0};
+    protocolClient* const watched = client.get();
+    QObject::connect(
+        watched, &protocolClient::doStartGetScanStatus, watched,
+        [this, watched, &restartsHoldingASession] {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+                return;
+            }
+            if (watched->hasSession()) {
+                ++restartsHoldingASession;
+            }
+            waitWithoutEvents([this] { return framesOf(sim, kConfigType) > 0; });
+        },
+        Qt::DirectConnection);
+    // The report that polling made at the start waits in this thread's
+    // queue; the task's pause drops it, so the set-up is still to come.
+    ASSERT_TRUE(sim.waitForFrame(kStateType, 1, kEventWaitMs).has_value());
+    KozuScannerParam param = scanRecord(QStringLiteral("jpeg"));
+    auto task = startScan(*client, param, out(), netInfo());
+    ASSERT_TRUE(waitWithoutEvents([&pausing] { return pausing.load(); }));
+    ASSERT_TRUE(task->wait(kScanWaitMs));
+    // The set-up ends by dropping its session.
+    ASSERT_TRUE(spinUntil([&client] { return !client->hasSession(); }));
+
+    EXPECT_EQ(restartsHoldingASession, 0);
+    EXPECT_EQ(task->result().size(), 3);
+    const auto configs = sim.receivedFrames(kConfigType);
+    const auto starts = sim.receivedFrames(kScanStartType);
+    ASSERT_EQ(configs.size(), 1);
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_NE(configs.first().value("conn"), starts.first().value("conn"));
 }
 
 }  // namespace

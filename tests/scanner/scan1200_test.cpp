@@ -178,12 +178,26 @@ protected:
         vonnCommon::setShowAllDevices(QStringLiteral("NO"));
 #if KOZU_WINDOWS_BUILD
         vonnCommon::setIsIDScan(QStringLiteral("no"));
-        // The image tool's working copies go under this test's own folder.
+        // The image tool's working copies go under this test's own folder,
+        // while the test runs: the folder goes with it.
+        m_tmpdir = qgetenv("TMPDIR");
+        m_hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(dir.path()));
 #endif
         ASSERT_TRUE(sim.isListening()) << str(sim.errorString());
         ASSERT_TRUE(sim.setScanner(ScannerProfile().pages(kPages)));
     }
+#if KOZU_WINDOWS_BUILD
+    void TearDown() override {
+        if (m_hadTmpdir) {
+            qputenv("TMPDIR", m_tmpdir);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+    }
+    QByteArray m_tmpdir;
+    bool m_hadTmpdir = false;
+#endif
     QString out() const {
         return dir.filePath(QStringLiteral("out"));
     }

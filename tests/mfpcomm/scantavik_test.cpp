@@ -33,8 +33,12 @@ constexpr auto kScanEndBound = std::chrono::seconds(30);
 // A cancel must end a read long before the transport's own time limit
 // (25 s and more) would.
 constexpr auto kCancelEndBound = std::chrono::seconds(10);
-// Whole-exchange deadline of the tests whose device stalls.
-constexpr int kStallDeadlineMs = 1000;
+// Whole-exchange deadline of the tests whose device stalls: a stalled
+// exchange ends there. Every exchange of those scans that the device does
+// answer has to end within it too, from a simulated device that shares a
+// busy machine with the rest of the suite (there a scan start alone has taken
+// over a second). Far below the fixed deadline of ten minutes.
+constexpr int kStallDeadlineMs = 3000;
 
 // The exchanges' deadline while it lives.
 class ShortDeadline {
@@ -510,8 +514,10 @@ TEST(TavikScan, AStalledStreamFailsAtTheDeadline) {
          1,
          KozuMfpErrPagesMissing,
          true},
+        // Pieces of 1000 bytes, ten to the deadline: a file of some 28 KB
+        // takes almost three deadlines.
         {"every file slower than the deadline",
-         {{"pieceBytes", 1000}, {"pauseMs", 100}},
+         {{"pieceBytes", 1000}, {"pauseMs", kStallDeadlineMs / 10}},
          0,
          KozuMfpErrGetFile,
          true},

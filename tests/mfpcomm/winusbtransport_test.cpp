@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "devicebus/devicebus.h"
+#include "eventwait.h"
 #include "kozumfpclientwinusb.h"
 #include "kozumfpclientwinusbpipes.h"
 #include "kozumfpparams.h"
@@ -75,6 +76,17 @@ public:
     ShortUsbWaits(const ShortUsbWaits&) = delete;
     ShortUsbWaits& operator=(const ShortUsbWaits&) = delete;
 };
+
+// The total read time of the tests whose device goes silent (stalls, closes
+// its link, is unplugged): such a read ends that long after it began. Every
+// answer those tests wait for has to come within it too, from a simulated
+// device that shares a busy machine with the rest of the suite, where it has
+// taken over 600 ms to answer a state request. Far below the fixed times
+// (26 s and more), which would keep each such case for half a minute.
+constexpr int kSilentReadMs = 3000;
+// The pipe and device file waits of those tests: a silent read looks at its
+// total time this often.
+constexpr int kSilentPipeMs = 50;
 
 // A simulated device, a USB scanner on the bus speaking for it and a
 // session over the road.
@@ -560,7 +572,9 @@ TEST(WinUsbReads, TotalReadTimesAndTheirTestSetter) {
 }
 
 TEST(WinUsbReads, SilentDeviceRetriesPausesAndGivesUpAtTheTotalTime) {
-    constexpr int kTotalMs = 400;
+    // Room for many failed reads of one pipe wait each, also when a busy
+    // machine keeps the reading thread waiting for a while.
+    constexpr int kTotalMs = 1000;
     const ShortUsbWaits waits(kTotalMs, 40, 40, 40);
     const struct {
         Road road;
@@ -568,11 +582,11 @@ TEST(WinUsbReads, SilentDeviceRetriesPausesAndGivesUpAtTheTotalTime) {
         const char* overText;
         const char* retryText;
     } cases[] = {
-        {Road::Hid, 0, "pk8 type usb device read over 400ms",
+        {Road::Hid, 0, "pk8 type usb device read over 1000ms",
          "pk8 type usb device read ret size 0 then sleep 20ms retry count "},
-        {Road::Skarn, 0, "skarn type usb device read over 400ms",
+        {Road::Skarn, 0, "skarn type usb device read over 1000ms",
          "skarn type usb device read ret size 0 then sleep 20ms retry count "},
-        {Road::Tavik, kTavik, "tavik usb read over 400ms",
+        {Road::Tavik, kTavik, "tavik usb read over 1000ms",
          "tavik usb read ret size 0 then sleep 20ms retry count "},
     };
     for (const auto& c : cases) {
@@ -606,17 +620,20 @@ TEST(WinUsbReads, TheExitFlagEndsAWaitingReadAtOnce) {
         UsbSim t(road, road == Road::Tavik ? kTavik : 0);
         ASSERT_TRUE(t.ready);
         ASSERT_TRUE(t.sim.addRule(SimRule(KozuMfpMsgDeviceState).silent()));
+        std::chrono::steady_clock::time_point flagged;
         std::thread exiter([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // Once the device has the request, the session waits for an
+            // answer that never comes.
+            t.sim.waitForFrame(KozuMfpMsgDeviceState);
+            flagged = std::chrono::steady_clock::now();
             t.session->setClientExitFlag(true);
         });
-        QElapsedTimer clock;
-        clock.start();
         const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
             t.session->GetDeviceState("", false));
+        const auto ended = std::chrono::steady_clock::now();
         exiter.join();
         EXPECT_FALSE(state);
-        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_LT(ended - flagged, std::chrono::milliseconds(2000));
     }
 }
 
@@ -633,6 +650,13 @@ TEST(WinUsbReads, ReadSizesAndWhatARunOutReadKeeps) {
         ASSERT_TRUE(t.ready);
         KozuMfpClientBase* link = t.session->transport();
         ASSERT_EQ(link->WriteData(request.constData(), request.size()), request.size());
+        // The whole answer is on its way before the read starts: what the
+        // read gathers in its time does not hang on how soon a busy machine
+        // lets the device answer.
+        ASSERT_TRUE(t.sim.waitForEvent([](const QJsonObject& e) {
+            return e.value("event").toString() == "reply" &&
+                   e.value("requestType").toInt() == KozuMfpMsgDeviceState;
+        }));
         QElapsedTimer clock;
         clock.start();
         const QByteArray got = link->ReadData(road == Road::Hid ? 0 : 100000);
@@ -651,30 +675,36 @@ TEST(WinUsbReads, ReadSizesAndWhatARunOutReadKeeps) {
 }
 
 TEST(WinUsbUnplug, MidTransferTheOperationFailsAndLeavesNoFile) {
-    constexpr int kTotalMs = 600;
-    const ShortUsbWaits waits(kTotalMs, 50, 50, 50);
+    const ShortUsbWaits waits(kSilentReadMs, kSilentPipeMs, kSilentPipeMs, kSilentPipeMs);
+    // The device sends the first bytes of its reply at once, then pauses far
+    // longer than a read waits.
+    constexpr int kFirstPiece = 6000;
+    constexpr int kPauseMs = 10000;
+    // What every road has taken of them once file bytes reached the session
+    // (the HID road takes the file part in reports of up to 4096 bytes).
+    constexpr long long kFirstBytes = 4096;
     for (const Road road : {Road::Hid, Road::Skarn, Road::Tavik}) {
         SCOPED_TRACE(nameOf(road));
         UsbSim t(road, road == Road::Tavik ? kTavik : 0);
         ASSERT_TRUE(t.ready);
-        // 6000 bytes of the file, then a long pause.
         ASSERT_TRUE(t.sim.addRule(
-            SimRule(KozuMfpMsgGetFile).file(60000, "page.jpg").split({{6000, 10000}})));
+            SimRule(KozuMfpMsgGetFile).file(60000, "page.jpg").split({{kFirstPiece, kPauseMs}})));
         auto pending = std::async(std::launch::async, [&] {
             return std::unique_ptr<KozuMfpMessage>(
                 t.session->Request(KozuMfpMsgGetFile, "{}", QString()));
         });
-        ASSERT_TRUE(t.sim.waitForFrame(KozuMfpMsgGetFile).has_value());
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Unplugged once the session has bytes of the file, before the rest.
+        ASSERT_TRUE(kozutest::waitUntil([&] { return t.usb->counters().bytesRead >= kFirstBytes; },
+                                        kozutest::SimDevice::kEventTimeoutMs));
         QElapsedTimer sinceUnplug;
         sinceUnplug.start();
         t.usb->unplug();
         const std::unique_ptr<KozuMfpMessage> reply = pending.get();
-        // A failure reply or none, never the file, within the transport's
-        // total read time (which counts from the read's start, before the
-        // unplug).
+        // A failure reply or none, never the file, once the read under way
+        // ran out of its total read time (which counts from the read's
+        // start, before the unplug): no read waits a second time.
         EXPECT_TRUE(!reply || reply->type == 0);
-        EXPECT_LT(sinceUnplug.elapsed(), kTotalMs + 300);
+        EXPECT_LT(sinceUnplug.elapsed(), 2 * kSilentReadMs);
         EXPECT_TRUE(entriesIn(t.dir()).isEmpty()) << entriesIn(t.dir()).join(' ').toStdString();
     }
 }
@@ -688,7 +718,7 @@ bool isEvent(const QJsonObject& e, const char* name) {
 // the session's next request opens it anew and goes out whole on the new
 // link, and the cut document gets no byte of it.
 TEST(WinUsbUnplug, AnUploadCutShortLeavesTheNextRequestANewOpen) {
-    const ShortUsbWaits waits(600, 50, 50, 50);
+    const ShortUsbWaits waits(kSilentReadMs, kSilentPipeMs, kSilentPipeMs, kSilentPipeMs);
     QTemporaryDir folder;
     // More than the link's socket buffers hold: the upload is still under
     // way when the device stops taking it.
@@ -721,6 +751,21 @@ TEST(WinUsbUnplug, AnUploadCutShortLeavesTheNextRequestANewOpen) {
         ASSERT_TRUE(t.sim.resumeReading());
         EXPECT_FALSE(printing.get());
 
+        // The session let go of the cut link: the device reads what it still
+        // holds of the document (megabytes, which a busy machine takes its
+        // time over) and sees it end inside the frame.
+        const auto unfinished = t.sim.waitForEvent([printLink](const QJsonObject& e) {
+            return isEvent(e, "unfinishedFrame") && e.value("conn").toInt() == printLink;
+        });
+        ASSERT_TRUE(unfinished);
+        const qint64 received = qint64(unfinished->value("fileReceived").toDouble());
+        EXPECT_LT(received, document.size());
+        const uLong crc =
+            crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(document.constData()),
+                  uInt(qBound<qint64>(0, received, document.size())));
+        EXPECT_EQ(unfinished->value("fileCrc32").toString(),
+                  QString::number(quint32(crc), 16).rightJustified(8, '0'));
+
         t.usb->plug();
         const int opens = t.usb->counters().opens;
         const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
@@ -733,19 +778,6 @@ TEST(WinUsbUnplug, AnUploadCutShortLeavesTheNextRequestANewOpen) {
             EXPECT_NE(frame.value("conn").toInt(), printLink);
             EXPECT_TRUE(frame.value("trailerOk").toBool());
         }
-
-        t.session->Disconect();
-        const auto unfinished = t.sim.waitForEvent([printLink](const QJsonObject& e) {
-            return isEvent(e, "unfinishedFrame") && e.value("conn").toInt() == printLink;
-        });
-        ASSERT_TRUE(unfinished);
-        const qint64 received = qint64(unfinished->value("fileReceived").toDouble());
-        EXPECT_LT(received, document.size());
-        const uLong crc =
-            crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(document.constData()),
-                  uInt(qBound<qint64>(0, received, document.size())));
-        EXPECT_EQ(unfinished->value("fileCrc32").toString(),
-                  QString::number(quint32(crc), 16).rightJustified(8, '0'));
     }
 }
 
@@ -754,7 +786,7 @@ TEST(WinUsbUnplug, AnUploadCutShortLeavesTheNextRequestANewOpen) {
 // with a bad trailer there, fails with the files that came whole listed,
 // and the link is opened anew for the cancel and what follows.
 TEST(WinUsbRoads, TavikStreamThatBreaksListsOnlyWholeFiles) {
-    const ShortUsbWaits waits(600, 50, 50, 50);
+    const ShortUsbWaits waits(kSilentReadMs, kSilentPipeMs, kSilentPipeMs, kSilentPipeMs);
     struct Case {
         const char* what;
         QJsonObject breakAt;
@@ -793,6 +825,17 @@ TEST(WinUsbRoads, TavikStreamThatBreaksListsOnlyWholeFiles) {
             const std::unique_ptr<KozuMfpGetDeviceStateResult> state(
                 t.session->GetDeviceState("", false));
             EXPECT_TRUE(state && state->IsSuccess());
+            // The cancel and the state request went out on a link opened
+            // after the stream's, never on what is left of the stream.
+            const QVector<QJsonObject> asked = t.sim.receivedFrames(KozuMfpMsgGetFile);
+            ASSERT_FALSE(asked.isEmpty());
+            const int streamLink = asked.last().value("conn").toInt();
+            EXPECT_EQ(t.sim.receivedFrames(KozuMfpMsgDeviceState).size(), 1);
+            for (const KozuMfpMsgType type : {KozuMfpMsgScanCancel, KozuMfpMsgDeviceState}) {
+                for (const QJsonObject& frame : t.sim.receivedFrames(type)) {
+                    EXPECT_GT(frame.value("conn").toInt(), streamLink) << type;
+                }
+            }
         }
     }
 }
@@ -811,7 +854,7 @@ int linksOpened(const kozutest::SimDevice& sim) {
 // ends with that file; a multi-file scan, which only the device's end frame
 // ends, fails with every file listed.
 TEST(WinUsbRoads, TavikWholeLastFileEndsASingleFileScan) {
-    const ShortUsbWaits waits(600, 50, 50, 50);
+    const ShortUsbWaits waits(kSilentReadMs, kSilentPipeMs, kSilentPipeMs, kSilentPipeMs);
     const QJsonObject breaks[] = {
         {{"file", 2}, {"at", "end"}, {"how", "close"}},
         {{"file", 2}, {"at", "after"}, {"how", "stall"}},

@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QJsonObject>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include "simeventlog.h"
@@ -298,15 +300,28 @@ void SimConnection::resetWhenWritten() {
     if (m_closed) {
         return;
     }
-    if (m_socket->bytesToWrite() > 0) {
-        // What was sent before the break reaches the client first.
+    if (!m_resetWait.isValid()) {
+        m_resetWait.start();
+    }
+    // What was sent before the break reaches the client first: it has left
+    // the socket's buffer and the client's system has taken it, for a reset
+    // drops whatever the system still holds unsent (a client that is slow to
+    // read leaves it there). A client that reads nothing at all gets its
+    // reset all the same, in the end.
+    const int fd = int(m_socket->socketDescriptor());
+    int unacknowledged = 0;
+    if (::ioctl(fd, SIOCOUTQ, &unacknowledged) != 0) {
+        unacknowledged = 0;
+    }
+    if ((m_socket->bytesToWrite() > 0 || unacknowledged > 0) &&
+        m_resetWait.elapsed() < kResetDrainMs) {
         m_socket->flush();
         QTimer::singleShot(kResetPollMs, this, &SimConnection::resetWhenWritten);
         return;
     }
     // No FIN: the link ends with a reset, as when a device restarts.
     const linger hard{1, 0};
-    ::setsockopt(int(m_socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     abort();
 }
 

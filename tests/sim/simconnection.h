@@ -2,6 +2,7 @@
 // the replies it owes, sent in order.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QQueue>
@@ -27,8 +28,10 @@ constexpr qint64 kStreamChunkBytes = 1 << 20;
 // No further piece is queued while this much is still unsent.
 constexpr qint64 kHighWaterBytes = 2 * kStreamChunkBytes;
 constexpr qint64 kRawHighWaterBytes = 8 * kStreamChunkBytes;
-// While a reset waits for the bytes before it to leave, it looks this often.
+// While a reset waits for the bytes before it to reach the client, it looks
+// this often, and at most this long.
 constexpr int kResetPollMs = 5;
+constexpr int kResetDrainMs = 10000;
 // What the socket takes from the system while the connection reads nothing:
 // little, so that the peer's writes soon find no room.
 constexpr qint64 kHeldReadBufferBytes = 64 * 1024;
@@ -94,6 +97,7 @@ private:
     bool m_closed = false;
     bool m_heartbeat = false;
     QTimer m_pause;
+    QElapsedTimer m_resetWait;  // started when a reset begins to wait
 };
 
 }  // namespace kozusim

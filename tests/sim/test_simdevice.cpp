@@ -15,6 +15,7 @@
 
 #include "filepattern.h"
 #include "hostreservation.h"
+#include "scannerprofile.h"
 #include "simdevice.h"
 #include "simrule.h"
 
@@ -246,6 +247,46 @@ TEST_F(SimDeviceTest, FilePartStreamsWholeOrStopsEarly) {
     ASSERT_TRUE(state);
     EXPECT_EQ(state->value("answer").toString(), "muted");
     EXPECT_TRUE(staysQuiet(socket));
+}
+
+// What a connection brings until it ends, closed or reset.
+QByteArray readToEnd(QTcpSocket& socket) {
+    QByteArray out = socket.readAll();
+    while (socket.state() == QAbstractSocket::ConnectedState &&
+           socket.waitForReadyRead(kIoTimeoutMs)) {
+        out += socket.readAll();
+    }
+    return out + socket.readAll();
+}
+
+// A stream the device ends with a reset: every byte it sent before the reset
+// reaches the client, also one that reads nothing until the device has sent
+// them all (a reset drops what the device's system still holds unsent).
+TEST_F(SimDeviceTest, AResetStreamDeliversEveryByteBeforeTheReset) {
+    // Sixteen pages of some 28 KB, one stream: more than the client's system
+    // takes while it reads nothing.
+    constexpr int kPages = 16;
+    ASSERT_TRUE(sim.setScanner(kozutest::ScannerProfile().pages(kPages).tavik(
+        {{"multi", true},
+         {"partBytes", 65536},
+         {"breakAt", QJsonObject{{"file", kPages}, {"at", "end"}, {"how", "reset"}}}})));
+    send(socket, requestFrame(0x0300, R"({"FileFormat":"jpeg","Resolution":100,)"
+                                      R"("OriginalSize":"a5","ColorMode":"fullcolor"})"));
+    const WireFrame started = readFrame(socket);
+    ASSERT_EQ(started.type, 0x8300);
+    const QString base = parsed(started.json).value("FileName").toString();
+    send(
+        socket,
+        requestFrame(
+            0x0305, QJsonDocument(QJsonObject{{"FileName", base}}).toJson(QJsonDocument::Compact)));
+    const auto reply = sim.waitForEvent([](const QJsonObject& e) {
+        return e.value("event").toString() == "reply" && e.value("cut").toString() == "reset";
+    });
+    ASSERT_TRUE(reply);
+    const QByteArray got = readToEnd(socket);
+    EXPECT_GT(got.size(), 400000);
+    EXPECT_EQ(got.size(), qint64(reply->value("bytes").toDouble()));
+    EXPECT_EQ(socket.error(), QAbstractSocket::RemoteHostClosedError);
 }
 
 TEST_F(SimDeviceTest, ScriptedFaultsAppearOnTheWire) {
